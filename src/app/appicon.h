@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+QImage renderApplicationIcon(int size);
+QIcon applicationIcon();

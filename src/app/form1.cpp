@@ -1,0 +1,147 @@
+#include "app/form1.h"
+
+#include "app/appicon.h"
+#include "app/cursorfile.h"
+#include "app/errorreport.h"
+#include "app/homepage.h"
+#include "app/inputlistview.h"
+#include "app/textprogressbar.h"
+#include "app/windowroutines.h"
+#include "inputlist/inputlist.h"
+#include "splash/splash.h"
+#include "util/fileutil.h"
+#include "util/twips.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QPushButton>
+
+Form1::Form1(const AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
+      m_pointer(new WindowPointer(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+
+    ListView1 = new InputListView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(m_inputList);
+    ListView1->setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. "
+                                         "Move bar to right and out of window to reveal full names."));
+
+    auto makeButton = [this](const char *name, const QString &caption) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        return button;
+    };
+    PushButton1 = makeButton("PushButton1", QStringLiteral("Add WMV File(s)"));
+    PushButton3 = makeButton("PushButton3", QStringLiteral("Add All WMV File(s) In Folder"));
+    PushButton6 = makeButton("PushButton6", QStringLiteral("Clear List"));
+    PushButton7 = makeButton("PushButton7", QStringLiteral("Load Sample/Example Files"));
+    PushButton2 = makeButton("PushButton2", QStringLiteral("Start Converting"));
+
+    ProgressBar1 = new TextProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setText(QStringLiteral("Progress Bar"));
+
+    // Tab order follows the layout, the list first.
+    setTabOrder(ListView1, PushButton1);
+    setTabOrder(PushButton1, PushButton3);
+    setTabOrder(PushButton3, PushButton6);
+    setTabOrder(PushButton6, PushButton7);
+    setTabOrder(PushButton7, PushButton2);
+
+    layoutControls();
+
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(ListView1, &InputListView::removeSelectedRequested, this,
+            &Form1::RemoveSelectedInputRow);
+    connect(ListView1, &InputListView::filesDropped, this, &Form1::ListView1_OLEDragDrop);
+
+    // The pointer rule: the hand over buttons, the default over the list and the bare window.
+    m_pointer->watch(this, PointerDefault);
+    m_pointer->watch(ListView1, PointerDefault);
+    for (QPushButton *button : {PushButton1, PushButton2, PushButton3, PushButton6, PushButton7})
+        m_pointer->watch(button, PointerCustom);
+}
+
+Form1::~Form1() = default;
+
+void Form1::layoutControls()
+{
+    const double dpi = windowDpi(this);
+    setFixedSize(twipsToPixels(8040, dpi), twipsToPixels(4560, dpi));
+    ListView1->setGeometry(twipsRect(120, 120, 7800, 2295, dpi));
+    PushButton1->setGeometry(twipsRect(120, 2505, 3840, 405, dpi));
+    PushButton3->setGeometry(twipsRect(4080, 2505, 3840, 405, dpi));
+    PushButton6->setGeometry(twipsRect(120, 3000, 3840, 405, dpi));
+    PushButton7->setGeometry(twipsRect(4080, 3000, 3840, 405, dpi));
+    PushButton2->setGeometry(twipsRect(120, 3510, 7800, 405, dpi));
+    ProgressBar1->setGeometry(twipsRect(120, 4035, 7800, 405, dpi));
+}
+
+void Form1::Form_Load()
+{
+    ApplySkin();
+    CentreForm(this);
+    setWindowTitle(QStringLiteral("Quenlide"));
+    setWindowIcon(applicationIcon());
+    const QString cursorPath = m_context.programFolder + QStringLiteral("/HAND-M.CUR");
+    if (FileExists(cursorPath)) {
+        // A cursor file that cannot be read leaves the ordinary arrow.
+        if (const auto cursor = loadCursorFile(cursorPath))
+            m_pointer->setCustomCursor(*cursor);
+    }
+    MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
+    m_splash = std::make_unique<Splash>(m_context);
+    m_splash->SplashShow();
+    m_inputList->setHeaderText(QStringLiteral(" WMV File(s)"));
+    ListView1->header()->resizeSection(0, twipsToPixels(7000, windowDpi(this)));
+}
+
+void Form1::ApplySkin()
+{
+    // No skin engine exists here; the skin file only switches the window to the button face.
+    if (isOrdinaryFile(m_context.programFolder + QStringLiteral("/x/o.cjs")))
+        ApplySystemColours(this);
+}
+
+void Form1::RemoveSelectedInputRow()
+{
+    m_inputList->removeInputRow(ListView1->selectedRow());
+}
+
+void Form1::PushButton6_Click()
+{
+    TrappingHandler handler(m_context.seams.messages, this,
+                            handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")));
+    handler.step(100, [&] { m_inputList->clear(); });
+}
+
+void Form1::PushButton1_Click() {}
+
+void Form1::PushButton3_Click() {}
+
+void Form1::PushButton7_Click() {}
+
+void Form1::ListView1_OLEDragDrop(const QStringList &paths)
+{
+    Q_UNUSED(paths);
+}
+
+void Form1::PushButton2_Click() {}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    emit programEndRequested();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/seams.h"
+
+#include <QWidget>
+#include <memory>
+
+class InputList;
+class InputListView;
+class QPushButton;
+class Splash;
+class TextProgressBar;
+class WindowPointer;
+
+// The main window: the input list, the adding buttons, "Start Converting" and the progress bar.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form1(const AppContext &context, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence; the window is shown when it returns.
+    void Form_Load();
+
+    const AppContext &context() const { return m_context; }
+    InputList &inputList() const { return *m_inputList; }
+    WindowPointer &pointer() const { return *m_pointer; }
+    Splash *splash() const { return m_splash.get(); }
+
+    InputListView *ListView1 = nullptr;
+    TextProgressBar *ProgressBar1 = nullptr;
+    QPushButton *PushButton1 = nullptr; // "Add WMV File(s)"
+    QPushButton *PushButton3 = nullptr; // "Add All WMV File(s) In Folder"
+    QPushButton *PushButton6 = nullptr; // "Clear List"
+    QPushButton *PushButton7 = nullptr; // "Load Sample/Example Files"
+    QPushButton *PushButton2 = nullptr; // "Start Converting"
+
+signals:
+    // Closing this window ends the program, whatever other windows are loaded or hidden.
+    void programEndRequested();
+
+public slots:
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton6_Click();
+    void PushButton7_Click();
+    void ListView1_OLEDragDrop(const QStringList &paths);
+    void RemoveSelectedInputRow();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void ApplySkin();
+    void layoutControls();
+
+    AppContext m_context;
+    InputList *m_inputList = nullptr;
+    WindowPointer *m_pointer = nullptr;
+    std::unique_ptr<Splash> m_splash;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <QTreeView>
+
+class InputList;
+
+// The input list shown as a one-column report: removal on double-click and Delete, and drops of
+// local files and folders from a file manager.
+class InputListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit InputListView(QWidget *parent = nullptr);
+
+    // The selected row (0-based), or -1.
+    int selectedRow() const;
+
+    // Local paths offered by a drag, in the source's order; empty when it offers no local file.
+    static QStringList localFiles(const QMimeData *data);
+
+signals:
+    void removeSelectedRequested();
+    void filesDropped(const QStringList &paths);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};

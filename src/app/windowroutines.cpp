@@ -1,0 +1,117 @@
+#include "app/windowroutines.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+void CentreForm(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect screenRect = screen->geometry();
+    const QRect frame = window->frameGeometry();
+    const double left = screenRect.x() + (screenRect.width() - frame.width()) / 2.0;
+    const double top = screenRect.y() + (screenRect.height() - frame.height()) / 2.0;
+    window->move(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)));
+}
+
+static void useButtonFace(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    widget->setPalette(palette);
+    widget->setBackgroundRole(QPalette::Window);
+    widget->setAutoFillBackground(true);
+}
+
+void ApplySystemColours(QWidget *window)
+{
+    useButtonFace(window);
+    const auto children = window->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (qobject_cast<QRadioButton *>(child) || qobject_cast<QCheckBox *>(child) ||
+            qobject_cast<QGroupBox *>(child) || qobject_cast<QLabel *>(child))
+            useButtonFace(child);
+    }
+}
+
+double windowDpi(const QWidget *window)
+{
+    return window->logicalDpiX() > 0 ? window->logicalDpiX() : 96.0;
+}
+
+WindowPointer::WindowPointer(QWidget *window) : QObject(window), m_window(window) {}
+
+void WindowPointer::setValue(int value)
+{
+    m_value = value;
+    apply();
+}
+
+void WindowPointer::setCustomCursor(const QCursor &cursor)
+{
+    m_custom = cursor;
+    apply();
+}
+
+void WindowPointer::watch(QWidget *control, int onMove)
+{
+    control->setProperty("quenlidePointerOnMove", onMove);
+    control->setMouseTracking(true);
+    control->installEventFilter(this);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(control)) {
+        area->viewport()->setProperty("quenlidePointerOnMove", onMove);
+        area->viewport()->setMouseTracking(true);
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+void WindowPointer::mouseMoved(int onMove)
+{
+    if (m_value == PointerHourglass)
+        return;
+    setValue(onMove);
+}
+
+bool WindowPointer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        // A move the window receives from one of its controls (propagated, unhandled) belongs to
+        // that control; only moves over the bare window count for the window.
+        if (watched == m_window && event->type() == QEvent::MouseMove) {
+            const auto *move = static_cast<QMouseEvent *>(event);
+            if (m_window->childAt(move->position().toPoint()))
+                return QObject::eventFilter(watched, event);
+        }
+        const QVariant onMove = watched->property("quenlidePointerOnMove");
+        if (onMove.isValid())
+            mouseMoved(onMove.toInt());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPointer::apply()
+{
+    if (!m_window)
+        return;
+    switch (m_value) {
+    case PointerHourglass:
+        m_window->setCursor(Qt::WaitCursor);
+        break;
+    case PointerCustom:
+        // Without a cursor file the custom pointer is the ordinary arrow.
+        m_window->setCursor(m_custom ? *m_custom : QCursor(Qt::ArrowCursor));
+        break;
+    default:
+        m_window->unsetCursor();
+        break;
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points the per-user folders (settings, desktop) at a private temporary folder for the life of
+// the object, so tests never touch the real user's store.
+class IsolatedUserDirs {
+public:
+    IsolatedUserDirs();
+    ~IsolatedUserDirs();
+
+    QString configHome() const { return m_root.path() + QStringLiteral("/config"); }
+    QString home() const { return m_root.path() + QStringLiteral("/home"); }
+    QString desktop() const { return home() + QStringLiteral("/Desktop"); }
+    void resetSettings();
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_oldConfig;
+    QByteArray m_oldHome;
+};
+
+// The folder where the build lays the program and the files beside it ("" when unknown).
+QString runtimeDir();
+// The folder that holds the test executables and their helper programs.
+QString testBinaryDir();
+// Writes `bytes` bytes to `path`, creating folders on the way.
+bool writeFile(const QString &path, const QByteArray &bytes = QByteArray());

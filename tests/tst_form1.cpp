@@ -1,0 +1,343 @@
+#include "app/form1.h"
+#include "app/homepage.h"
+#include "app/inputlistview.h"
+#include "app/textprogressbar.h"
+#include "app/windowroutines.h"
+#include "fakeseams.h"
+#include "inputlist/inputlist.h"
+#include "testenv.h"
+
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void layoutInTwips_data();
+    void layoutInTwips();
+    void captionsAndListSetUp();
+    void skinFile_data();
+    void skinFile();
+    void pointerRule_data();
+    void pointerRule();
+    void homePage_data();
+    void homePage();
+    void removeKeys_data();
+    void removeKeys();
+    void doubleClickRemovesSelectedRow();
+    void removeWithoutSelectionDoesNothing();
+    void clearList();
+    void dragAcceptsOnlyLocalFiles_data();
+    void dragAcceptsOnlyLocalFiles();
+    void duplicatesAndManyRows();
+    void closingEndsTheProgram();
+    void centreFormAllowsNegativeOffsets();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_programFolder;
+    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<Form1> m_form;
+    IsolatedUserDirs m_dirs;
+};
+
+void TestForm1::init()
+{
+    m_programFolder = std::make_unique<QTemporaryDir>();
+    m_seams = std::make_unique<FakeSeams>();
+    m_form = std::make_unique<Form1>(m_seams->context(m_programFolder->path()));
+}
+
+void TestForm1::cleanup()
+{
+    m_form.reset();
+    m_seams.reset();
+    m_programFolder.reset();
+}
+
+void TestForm1::layoutInTwips_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("twips");
+    QTest::newRow("list") << "ListView1" << QRect(120, 120, 7800, 2295);
+    QTest::newRow("add files") << "PushButton1" << QRect(120, 2505, 3840, 405);
+    QTest::newRow("add folder") << "PushButton3" << QRect(4080, 2505, 3840, 405);
+    QTest::newRow("clear") << "PushButton6" << QRect(120, 3000, 3840, 405);
+    QTest::newRow("samples") << "PushButton7" << QRect(4080, 3000, 3840, 405);
+    QTest::newRow("start") << "PushButton2" << QRect(120, 3510, 7800, 405);
+    QTest::newRow("progress") << "ProgressBar1" << QRect(120, 4035, 7800, 405);
+}
+
+void TestForm1::layoutInTwips()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, twips);
+    const double pixelsPerTwip = windowDpi(m_form.get()) / 1440.0;
+    QCOMPARE(m_form->size(), QSize(qRound(8040 * pixelsPerTwip), qRound(4560 * pixelsPerTwip)));
+    auto *widget = m_form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    const QRect expected(qRound(twips.x() * pixelsPerTwip), qRound(twips.y() * pixelsPerTwip),
+                         qRound(twips.width() * pixelsPerTwip),
+                         qRound(twips.height() * pixelsPerTwip));
+    QCOMPARE(widget->geometry(), expected);
+}
+
+void TestForm1::captionsAndListSetUp()
+{
+    m_form->Form_Load();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Quenlide"));
+    QVERIFY(!m_form->windowIcon().isNull());
+    QCOMPARE(m_form->PushButton1->text(), QStringLiteral("Add WMV File(s)"));
+    QCOMPARE(m_form->PushButton3->text(), QStringLiteral("Add All WMV File(s) In Folder"));
+    QCOMPARE(m_form->PushButton6->text(), QStringLiteral("Clear List"));
+    QCOMPARE(m_form->PushButton7->text(), QStringLiteral("Load Sample/Example Files"));
+    QCOMPARE(m_form->PushButton2->text(), QStringLiteral("Start Converting"));
+    QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(m_form->inputList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral(" WMV File(s)"));
+    QCOMPARE(m_form->ListView1->header()->sectionSize(0),
+             qRound(7000 * windowDpi(m_form.get()) / 1440.0));
+    QCOMPARE(m_form->ListView1->header()->count(), 1);
+    QCOMPARE(m_form->inputList().count(), 0);
+    QVERIFY(m_form->ListView1->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
+    QCOMPARE(m_form->font().family(), QStringLiteral("Arial"));
+    QVERIFY(m_form->font().bold());
+}
+
+void TestForm1::skinFile_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<bool>("asFolder");
+    QTest::addColumn<bool>("buttonFace");
+    QTest::newRow("no skin file") << QString() << false << false;
+    QTest::newRow("skin file") << "x/o.cjs" << false << true;
+    QTest::newRow("folder of that name") << "x/o.cjs" << true << false;
+}
+
+void TestForm1::skinFile()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(bool, asFolder);
+    QFETCH(bool, buttonFace);
+    if (!relativePath.isEmpty()) {
+        const QString path = m_programFolder->filePath(relativePath);
+        QVERIFY(asFolder ? QDir().mkpath(path) : writeFile(path, "skin"));
+    }
+    const QColor before = m_form->palette().color(QPalette::Window);
+    QCOMPARE(before, QColor(Qt::white));
+    m_form->Form_Load();
+    const QColor after = m_form->palette().color(QPalette::Window);
+    QCOMPARE(after, buttonFace ? m_form->palette().color(QPalette::Button) : before);
+}
+
+void TestForm1::pointerRule_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("after");
+    QTest::newRow("button shows hand") << 0 << "PushButton1" << 99;
+    QTest::newRow("start button shows hand") << 0 << "PushButton2" << 99;
+    QTest::newRow("list back to default") << 99 << "ListView1" << 0;
+    QTest::newRow("window back to default") << 99 << "Form1" << 0;
+    QTest::newRow("hourglass kept on button") << 11 << "PushButton7" << 11;
+    QTest::newRow("hourglass kept on list") << 11 << "ListView1" << 11;
+    QTest::newRow("hourglass kept on window") << 11 << "Form1" << 11;
+    QTest::newRow("progress bar leaves value") << 99 << "ProgressBar1" << 99;
+}
+
+void TestForm1::pointerRule()
+{
+    QFETCH(int, before);
+    QFETCH(QString, target);
+    QFETCH(int, after);
+    m_form->Form_Load();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->pointer().setValue(before);
+    QWidget *widget = target == QLatin1String("Form1") ? m_form.get()
+                                                       : m_form->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    if (auto *list = qobject_cast<QAbstractScrollArea *>(widget))
+        widget = list->viewport();
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QCOMPARE(m_form->pointer().value(), after);
+    // Without a cursor file the custom pointer is the plain arrow.
+    if (after == PointerCustom)
+        QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
+    if (after == PointerHourglass)
+        QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
+}
+
+void TestForm1::homePage_data()
+{
+    QTest::addColumn<double>("draw");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("n = 7") << 0.065 << true;
+    QTest::newRow("n = 7 upper edge") << 0.0699 << true;
+    QTest::newRow("n = 6") << 0.0599 << false;
+    QTest::newRow("n = 8") << 0.07 << false;
+    QTest::newRow("n = 1") << 0.0 << false;
+}
+
+void TestForm1::homePage()
+{
+    QFETCH(double, draw);
+    QFETCH(bool, opens);
+    m_seams->random.values = {draw};
+    m_form->Form_Load();
+    QCOMPARE(m_seams->random.seeds, 1);
+    QCOMPARE(m_seams->desktop.opened.size(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(m_seams->desktop.opened.first(), kHomePage);
+}
+
+void TestForm1::removeKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << 2;
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << 2;
+    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << 2;
+    QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << int(Qt::AltModifier) << 2;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << 3;
+}
+
+void TestForm1::removeKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, rowsLeft);
+    m_form->Form_Load();
+    for (const char *path : {"/a.wmv", "/b.wmv", "/c.wmv"})
+        m_form->inputList().AddInputFile(QString::fromLatin1(path));
+    m_form->ListView1->setCurrentIndex(m_form->inputList().index(1));
+    QTest::keyClick(m_form->ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_form->inputList().count(), rowsLeft);
+    if (rowsLeft == 2)
+        QCOMPARE(m_form->inputList().paths(), QStringList({"/a.wmv", "/c.wmv"}));
+}
+
+void TestForm1::doubleClickRemovesSelectedRow()
+{
+    m_form->Form_Load();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    for (const char *path : {"/a.wmv", "/b.wmv", "/c.wmv"})
+        m_form->inputList().AddInputFile(QString::fromLatin1(path));
+    const QRect second = m_form->ListView1->visualRect(m_form->inputList().index(1));
+    QTest::mouseClick(m_form->ListView1->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(m_form->ListView1->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(m_form->inputList().paths(), QStringList({"/a.wmv", "/c.wmv"}));
+}
+
+void TestForm1::removeWithoutSelectionDoesNothing()
+{
+    m_form->Form_Load();
+    m_form->inputList().AddInputFile(QStringLiteral("/a.wmv"));
+    m_form->ListView1->clearSelection();
+    m_form->RemoveSelectedInputRow();
+    QCOMPARE(m_form->inputList().count(), 1);
+    m_form->inputList().clear();
+    m_form->RemoveSelectedInputRow();
+    QCOMPARE(m_form->inputList().count(), 0);
+    QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
+void TestForm1::clearList()
+{
+    m_form->Form_Load();
+    m_form->PushButton6->click(); // empty list: nothing happens, nothing shown
+    QCOMPARE(m_form->inputList().count(), 0);
+    for (int i = 0; i < 5; ++i)
+        m_form->inputList().AddInputFile(QStringLiteral("/clip%1.wmv").arg(i));
+    m_form->PushButton6->click();
+    QCOMPARE(m_form->inputList().count(), 0);
+    QVERIFY(m_seams->messages.shown.isEmpty());
+    m_form->inputList().AddInputFile(QStringLiteral("/after.wmv"));
+    QCOMPARE(m_form->inputList().paths(), QStringList({"/after.wmv"}));
+}
+
+void TestForm1::dragAcceptsOnlyLocalFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain text") << "text" << false;
+    QTest::newRow("web address") << "web" << false;
+    QTest::newRow("local files") << "files" << true;
+}
+
+void TestForm1::dragAcceptsOnlyLocalFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, accepted);
+    m_form->Form_Load();
+    QMimeData data;
+    if (kind == QLatin1String("text"))
+        data.setText(QStringLiteral("/a.wmv"));
+    else if (kind == QLatin1String("web"))
+        data.setUrls({QUrl(QStringLiteral("https://example.com/a.wmv"))});
+    else
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/a b.wmv")),
+                      QUrl(QStringLiteral("https://example.com/x.wmv")),
+                      QUrl::fromLocalFile(QStringLiteral("/c"))});
+
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form->ListView1->viewport(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+
+    QSignalSpy dropped(m_form->ListView1, &InputListView::filesDropped);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form->ListView1->viewport(), &drop);
+    QCOMPARE(dropped.size(), accepted ? 1 : 0);
+    if (accepted)
+        QCOMPARE(dropped.first().first().toStringList(), QStringList({"/a b.wmv", "/c"}));
+}
+
+void TestForm1::duplicatesAndManyRows()
+{
+    m_form->Form_Load();
+    m_form->inputList().AddInputFile(QStringLiteral("/same.wmv"));
+    m_form->inputList().AddInputFile(QStringLiteral("/same.wmv"));
+    QCOMPARE(m_form->inputList().paths(), QStringList({"/same.wmv", "/same.wmv"}));
+    for (int i = 0; i < 100000; ++i)
+        m_form->inputList().AddInputFile(QStringLiteral("/d/%1.wmv").arg(i));
+    QCOMPARE(m_form->inputList().count(), 100002);
+    QCOMPARE(m_form->inputList().text(100001), QStringLiteral("/d/99999.wmv"));
+    QVERIFY(m_form->ListView1->uniformRowHeights());
+}
+
+void TestForm1::closingEndsTheProgram()
+{
+    m_form->Form_Load();
+    m_form->show();
+    QSignalSpy ended(m_form.get(), &Form1::programEndRequested);
+    QVERIFY(m_form->close());
+    QCOMPARE(ended.size(), 1);
+}
+
+void TestForm1::centreFormAllowsNegativeOffsets()
+{
+    QWidget small;
+    small.resize(200, 100);
+    CentreForm(&small);
+    const QRect screen = small.screen()->geometry();
+    QCOMPARE(small.pos(), QPoint(screen.x() + (screen.width() - 200) / 2,
+                                 screen.y() + (screen.height() - 100) / 2));
+    QWidget huge;
+    huge.resize(screen.width() + 400, screen.height() + 200);
+    CentreForm(&huge);
+    QCOMPARE(huge.pos(), QPoint(screen.x() - 200, screen.y() - 100));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
