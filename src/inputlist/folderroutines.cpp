@@ -1,0 +1,6 @@
+#include "inputlist/folderroutines.h"
+
+QString BrowseForFolder(FolderPicker &picker, QWidget *owner, const QString &title)
+{
+    return picker.pickFolder(owner, title);
+}
