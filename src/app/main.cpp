@@ -4,6 +4,9 @@
 #include "util/fileutil.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 int main(int argc, char *argv[])
 {
@@ -20,5 +23,16 @@ int main(int argc, char *argv[])
     QObject::connect(&form, &Form1::programEndRequested, &app, &QCoreApplication::quit);
     form.Form_Load();
     form.show();
+    // Files handed over by the desktop ("Open With", the menu entry's %F) join the list as if
+    // they had been dropped on it.
+    QStringList paths;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString &argument : arguments) {
+        const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+        if (url.isLocalFile())
+            paths.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    }
+    if (!paths.isEmpty())
+        form.ListView1_OLEDragDrop(paths);
     return QApplication::exec();
 }
