@@ -1,8 +1,184 @@
 #include "splash/splash.h"
 
+#include "app/quenlideerror.h"
+#include "app/settings.h"
+#include "app/windowroutines.h"
+#include "splash/splashsource.h"
+#include "util/fileutil.h"
+#include "util/twips.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kExtraBandTwips = 300;  // white band below the picture
+constexpr double kCheckGapTwips = 20;    // check box bottom above the window's bottom edge
+constexpr double kBorderInsetTwips = 10; // right and bottom lines inside the window's edges
+constexpr double kLineReachTwips = 10000;
+constexpr double kDisplaySeconds = 4;
+constexpr qint64 kPollSliceMs = 50;
+
+} // namespace
+
 Splash::Splash(const AppContext &context, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_context(context)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_context(context)
 {
+    setObjectName(QStringLiteral("Splash"));
+    // The background is always white, so text and lines are always black, whatever the theme.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Lines sit above the picture, the check box above the lines.
+    for (int i = 0; i < 4; ++i) {
+        auto *line = new QWidget(this);
+        line->setObjectName(QStringLiteral("Line%1").arg(i + 1));
+        QPalette ink = line->palette();
+        ink.setColor(QPalette::Window, Qt::black);
+        line->setPalette(ink);
+        line->setAutoFillBackground(true);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_lines[i] = line;
+    }
+
+    Check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+    // Buttons fill with the button colour; this box shares the window's white.
+    Check1->setBackgroundRole(QPalette::Window);
+    Check1->setAutoFillBackground(true);
+    m_check1Twips = QRectF(120, 0, 4215, 375);
+    connect(Check1, &QCheckBox::clicked, this, &Splash::Check1_Click);
+
+    placeControls();
 }
 
-void Splash::SplashShow() {}
+Splash::~Splash() = default;
+
+QLineF Splash::lineTwips(int n) const
+{
+    return n >= 1 && n <= 4 ? m_linesTwips[n - 1] : QLineF();
+}
+
+void Splash::SplashShow()
+{
+    // Once per program: after its four seconds the splash stays hidden for good.
+    if (m_asked)
+        return;
+    m_asked = true;
+
+    const QString showAgain = ReadSetting(QStringLiteral("ShowAgain"), 0);
+    if (!splashTurnedOn(showAgain, QLocale::system()))
+        return;
+
+    const QString picturePath = splashPicturePath(m_context.programFolder);
+    if (picturePath.isEmpty() || !FileExists(picturePath))
+        return;
+
+    setWindowTitle(QStringLiteral("Quenlide"));
+
+    // A file that is no picture we can read leaves the start-up without a splash.
+    QImageReader reader(picturePath);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    Image1->setPixmap(QPixmap::fromImage(picture));
+
+    const double dpi = windowDpi(this);
+    const double width = pixelsToTwips(picture.width(), dpi);
+    const double height = pixelsToTwips(picture.height(), dpi) + kExtraBandTwips;
+    m_image1Twips = QRectF(0, 0, width, height);
+    m_check1Twips.moveTop(height - m_check1Twips.height() - kCheckGapTwips);
+    m_linesTwips = {
+        QLineF(0, 0, 0, kLineReachTwips), QLineF(0, 0, kLineReachTwips, 0),
+        QLineF(width - kBorderInsetTwips, 0, width - kBorderInsetTwips, kLineReachTwips),
+        QLineF(0, height - kBorderInsetTwips, kLineReachTwips, height - kBorderInsetTwips)};
+    placeControls();
+
+    // Centred before it shows as well, so it does not flash up in a corner first.
+    CentreForm(this);
+    show();
+    CentreForm(this);
+    WaitProcessingEvents(kDisplaySeconds);
+    hide();
+}
+
+void Splash::WaitProcessingEvents(double seconds)
+{
+    Clock &clock = m_context.seams.clock;
+    const qint64 start = clock.monotonicMs();
+    const double total = seconds * 1000.0;
+    for (;;) {
+        const double remaining = total - static_cast<double>(clock.monotonicMs() - start);
+        if (remaining <= 0)
+            break;
+        // Sleep in the event loop until something happens or a short slice has passed, so the
+        // window stays live without keeping a processor busy.
+        const auto slice =
+            std::min<qint64>(kPollSliceMs, static_cast<qint64>(std::ceil(remaining)));
+        QEventLoop loop;
+        QTimer::singleShot(slice, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void Splash::Check1_Click(bool checked)
+{
+    try {
+        WriteSetting(QStringLiteral("ShowAgain"),
+                     checked ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const QuenlideError &error) {
+        // The box must not claim a choice the store did not take; the splash goes on as usual.
+        {
+            const QSignalBlocker quiet(Check1);
+            Check1->setChecked(!checked);
+        }
+        MessageRequest request;
+        request.parent = this;
+        request.text = error.description();
+        request.title = QStringLiteral("Quenlide");
+        request.icon = MessageIcon::Warning;
+        m_context.seams.messages.show(request);
+    }
+}
+
+void Splash::placeControls()
+{
+    const double dpi = windowDpi(this);
+    setFixedSize(twipsToPixels(m_image1Twips.width(), dpi),
+                 twipsToPixels(m_image1Twips.height(), dpi));
+    Image1->setGeometry(twipsRect(m_image1Twips.x(), m_image1Twips.y(), m_image1Twips.width(),
+                                  m_image1Twips.height(), dpi));
+    Check1->setGeometry(twipsRect(m_check1Twips.x(), m_check1Twips.y(), m_check1Twips.width(),
+                                  m_check1Twips.height(), dpi));
+    // Lines are one pixel wide and only ever run straight across or straight down. Each end
+    // lies in the pixel that holds its point: rounding could push a line ten twips inside the
+    // edge out of the window where a pixel is more than twenty twips.
+    auto pixelOf = [dpi](double twips) {
+        return static_cast<int>(std::floor(twips * dpi / kTwipsPerInch + 1e-9));
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QLineF &line = m_linesTwips[i];
+        const int left = pixelOf(std::min(line.x1(), line.x2()));
+        const int right = pixelOf(std::max(line.x1(), line.x2()));
+        const int top = pixelOf(std::min(line.y1(), line.y2()));
+        const int bottom = pixelOf(std::max(line.y1(), line.y2()));
+        m_lines[i]->setGeometry(left, top, right - left + 1, bottom - top + 1);
+    }
+}

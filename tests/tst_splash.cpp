@@ -1,0 +1,499 @@
+#include "app/form1.h"
+#include "app/settings.h"
+#include "app/windowroutines.h"
+#include "fakeseams.h"
+#include "splash/splash.h"
+#include "splash/splashsource.h"
+#include "testenv.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+const QString kShowAgain = QStringLiteral("ShowAgain");
+
+// Counts the times a window shows and notes the fake time at which it last hid.
+class VisibilityWatcher : public QObject {
+public:
+    VisibilityWatcher(QWidget *window, FakeClock &clock) : m_clock(clock)
+    {
+        window->installEventFilter(this);
+    }
+
+    int shows = 0;
+    qint64 hiddenAt = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        else if (event->type() == QEvent::Hide)
+            hiddenAt = m_clock.now;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FakeClock &m_clock;
+};
+
+// Runs `body` once the event loop turns, i.e. from inside the splash's wait. The timer dies with
+// the object, so a splash that never waits cannot leave it to fire in a later test.
+class DuringWait {
+public:
+    explicit DuringWait(std::function<void()> body, int delayMs = 0)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, body = std::move(body)] {
+            ran = true;
+            body();
+        });
+        m_timer.start(delayMs);
+    }
+
+    bool ran = false;
+
+private:
+    QTimer m_timer;
+};
+
+int px(double twips, double dpi)
+{
+    return qRound(twips * dpi / 1440.0);
+}
+
+void clickCheckBox(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+}
+
+} // namespace
+
+class TestSplash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void geometryInTwips_data();
+    void geometryInTwips();
+    void showAgainSetting_data();
+    void showAgainSetting();
+    void showAgainUnderDecimalComma_data();
+    void showAgainUnderDecimalComma();
+    void firstFileRule_data();
+    void firstFileRule();
+    void tickDuringTheWait_data();
+    void tickDuringTheWait();
+    void storeFailureKeepsTheStartUpGoing();
+    void hiddenAfterwardsAndNeverShownAgain();
+    void waitSleepsBetweenClockReads();
+    void form1ShowsSplashBeforeItself();
+
+private:
+    QString splashFolder() const { return m_programFolder->path() + QStringLiteral("/Splash"); }
+    bool addPicture(const QString &name, const QSize &size, QColor colour = Qt::red);
+
+    IsolatedUserDirs m_dirs;
+    std::unique_ptr<QTemporaryDir> m_programFolder;
+    std::unique_ptr<FakeSeams> m_seams;
+};
+
+void TestSplash::init()
+{
+    m_dirs.resetSettings();
+    m_programFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programFolder->isValid());
+    m_seams = std::make_unique<FakeSeams>();
+    // Each clock read moves fake time on, so four seconds pass in a few real slices.
+    m_seams->clock.advancePerRead = 1000;
+}
+
+void TestSplash::cleanup()
+{
+    m_seams.reset();
+    m_programFolder.reset();
+}
+
+bool TestSplash::addPicture(const QString &name, const QSize &size, QColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString path = splashFolder() + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Saved by content type, not by name, so names without an extension also work.
+    return picture.save(path, "PNG");
+}
+
+void TestSplash::geometryInTwips_data()
+{
+    // Expected twips at 96 DPI (15 twips per pixel).
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("checkTop");
+    QTest::addColumn<double>("rightLine");
+    QTest::addColumn<double>("bottomLine");
+    QTest::newRow("400 x 300") << QSize(400, 300) << 6000.0 << 4800.0 << 4405.0 << 5990.0 << 4790.0;
+    QTest::newRow("narrower than the box")
+        << QSize(120, 40) << 1800.0 << 900.0 << 505.0 << 1790.0 << 890.0;
+}
+
+void TestSplash::geometryInTwips()
+{
+    QFETCH(QSize, picture);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(double, checkTop);
+    QFETCH(double, rightLine);
+    QFETCH(double, bottomLine);
+    QVERIFY(addPicture(QStringLiteral("splash.png"), picture));
+
+    Splash splash(m_seams->context(m_programFolder->path()));
+    const double dpi = windowDpi(&splash);
+    // At another DPI the picture covers other twips; everything measured from it moves along.
+    const double dw = picture.width() * 1440.0 / dpi - picture.width() * 15.0;
+    const double dh = picture.height() * 1440.0 / dpi - picture.height() * 15.0;
+    width += dw;
+    rightLine += dw;
+    height += dh;
+    checkTop += dh;
+    bottomLine += dh;
+
+    bool visible = false;
+    QImage shot;
+    QRect frame;
+    DuringWait probe([&] {
+        visible = splash.isVisible();
+        shot = splash.grab().toImage();
+        frame = splash.frameGeometry();
+    });
+    splash.SplashShow();
+    QVERIFY(probe.ran);
+    QVERIFY(visible);
+
+    QCOMPARE(splash.windowTitle(), QStringLiteral("Quenlide"));
+    QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(splash.isWindow());
+    QVERIFY(!splash.isModal());
+
+    QCOMPARE(splash.image1Twips(), QRectF(0, 0, width, height));
+    QCOMPARE(splash.check1Twips(), QRectF(120, checkTop, 4215, 375));
+    QCOMPARE(splash.lineTwips(1), QLineF(0, 0, 0, 10000));
+    QCOMPARE(splash.lineTwips(2), QLineF(0, 0, 10000, 0));
+    QCOMPARE(splash.lineTwips(3), QLineF(rightLine, 0, rightLine, 10000));
+    QCOMPARE(splash.lineTwips(4), QLineF(0, bottomLine, 10000, bottomLine));
+
+    const QSize windowPx(px(width, dpi), px(height, dpi));
+    QCOMPARE(splash.size(), windowPx);
+    QCOMPARE(splash.Image1->geometry(), QRect(QPoint(0, 0), windowPx));
+    QCOMPARE(splash.Image1->pixmap().size(), picture);
+    const QRect checkPx(px(120, dpi), px(checkTop, dpi), px(4215, dpi), px(375, dpi));
+    QCOMPARE(splash.Check1->geometry(), checkPx);
+    QCOMPARE(splash.Check1->text(), QStringLiteral("Hide this at next startup"));
+    QCOMPARE(splash.Check1->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(splash.Check1->font().pointSize(), 9);
+    QVERIFY(splash.Check1->font().bold());
+    QVERIFY(!splash.Check1->isChecked());
+
+    const QRect screen = splash.screen()->geometry();
+    QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1,
+             qPrintable(QString::number(frame.x())));
+    QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 1,
+             qPrintable(QString::number(frame.y())));
+
+    // What the screen shows: the border over the picture, white where the window shows through.
+    const double ratio = shot.devicePixelRatio();
+    auto at = [&](int x, int y) {
+        // The middle of the logical pixel, also where pixels are scaled for the screen.
+        return QColor(shot.pixel(qFloor((x + 0.5) * ratio), qFloor((y + 0.5) * ratio)));
+    };
+    // A line lies in the pixel that holds its twips, never outside the window: at 96 DPI the
+    // last column and row.
+    const int right = qFloor(rightLine * dpi / 1440.0);
+    const int bottom = qFloor(bottomLine * dpi / 1440.0);
+    QVERIFY(right < windowPx.width() && right >= windowPx.width() - 2);
+    QVERIFY(bottom < windowPx.height() && bottom >= windowPx.height() - 2);
+    QCOMPARE(at(0, picture.height() / 2), QColor(Qt::black));
+    QCOMPARE(at(picture.width() / 2, 0), QColor(Qt::black));
+    QCOMPARE(at(right, picture.height() / 2), QColor(Qt::black));
+    QCOMPARE(at(windowPx.width() - 2, bottom), QColor(Qt::black));
+    QCOMPARE(at(picture.width() / 2, picture.height() / 3), QColor(Qt::red));
+    QCOMPARE(at(right - 1, picture.height() / 2), QColor(Qt::red)); // one pixel wide
+    if (checkPx.right() + 4 < right) {
+        const int band = (picture.height() + bottom) / 2;
+        QCOMPARE(at(right - 2, band), QColor(Qt::white));
+        // The box's white background covers the lowest strip of the picture.
+        QCOMPARE(at(checkPx.right() - 2, checkPx.top() + 1), QColor(Qt::white));
+    }
+}
+
+void TestSplash::showAgainSetting_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("shows");
+    const QString zeroPointZero =
+        QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("0");
+    QTest::newRow("absent") << false << QString() << true;
+    QTest::newRow("0") << true << "0" << true;
+    QTest::newRow("1") << true << "1" << false;
+    QTest::newRow("2") << true << "2" << false;
+    QTest::newRow("-1") << true << "-1" << false;
+    QTest::newRow("decimal zero") << true << zeroPointZero << true;
+    QTest::newRow("not a number") << true << "abc" << false;
+    QTest::newRow("empty text") << true << "" << false;
+}
+
+void TestSplash::showAgainSetting()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, value);
+    QFETCH(bool, shows);
+    if (stored)
+        WriteSetting(kShowAgain, value);
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
+
+    Splash splash(m_seams->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_seams->clock);
+    splash.SplashShow();
+    QCOMPARE(watcher.shows, shows ? 1 : 0);
+    // A splash that is off does not wait at all.
+    if (shows)
+        QVERIFY(m_seams->clock.now >= 4000);
+    else
+        QCOMPARE(m_seams->clock.now, qint64(0));
+    QVERIFY(!splash.isVisible());
+    // Reading never writes.
+    QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored ? value : "absent");
+}
+
+void TestSplash::showAgainUnderDecimalComma_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("0,0") << "0,0" << true;
+    QTest::newRow("0,5") << "0,5" << false;
+    QTest::newRow("1") << "1" << false;
+    QTest::newRow("abc") << "abc" << false;
+}
+
+void TestSplash::showAgainUnderDecimalComma()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, on);
+    QCOMPARE(splashTurnedOn(value, QLocale(QLocale::German, QLocale::Germany)), on);
+}
+
+void TestSplash::firstFileRule_data()
+{
+    // Entries: "name=WxH" a picture, "name=junk" a file that is no picture, "name=" an empty
+    // file, "name/" a folder holding a picture.
+    QTest::addColumn<bool>("makeFolder");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QSize>("shown"); // invalid: no splash
+    QTest::newRow("missing folder") << false << QStringList() << QSize();
+    QTest::newRow("empty folder") << true << QStringList() << QSize();
+    QTest::newRow("name order") << true << QStringList{"b.png=60x20", "a.png=50x10", "c.png=70x30"}
+                                << QSize(50, 10);
+    QTest::newRow("case does not sort")
+        << true << QStringList{"B.png=60x20", "a.png=50x10"} << QSize(50, 10);
+    QTest::newRow("name without extension")
+        << true << QStringList{"picture=50x10", "x.png=60x20"} << QSize(50, 10);
+    QTest::newRow("hidden file passed over")
+        << true << QStringList{".a.png=50x10", "b.png=60x20"} << QSize(60, 20);
+    QTest::newRow("folder passed over")
+        << true << QStringList{"a/", "b.png=60x20"} << QSize(60, 20);
+    QTest::newRow("only hidden and folders")
+        << true << QStringList{".a.png=50x10", "a/"} << QSize();
+    QTest::newRow("first file no picture")
+        << true << QStringList{"a.png=junk", "b.png=60x20"} << QSize();
+    QTest::newRow("first file empty") << true << QStringList{"a.png=", "b.png=60x20"} << QSize();
+}
+
+void TestSplash::firstFileRule()
+{
+    QFETCH(bool, makeFolder);
+    QFETCH(QStringList, entries);
+    QFETCH(QSize, shown);
+    if (makeFolder)
+        QVERIFY(QDir().mkpath(splashFolder()));
+    for (const QString &entry : std::as_const(entries)) {
+        if (entry.endsWith(QLatin1Char('/'))) {
+            QVERIFY(addPicture(entry + QStringLiteral("inside.png"), QSize(90, 90)));
+            continue;
+        }
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString content = entry.section(QLatin1Char('='), 1);
+        const QStringList dims = content.split(QLatin1Char('x'));
+        if (dims.size() == 2)
+            QVERIFY(addPicture(name, QSize(dims[0].toInt(), dims[1].toInt())));
+        else
+            QVERIFY(writeFile(splashFolder() + QLatin1Char('/') + name, content.toLatin1()));
+    }
+
+    Splash splash(m_seams->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_seams->clock);
+    splash.SplashShow();
+    if (shown.isValid()) {
+        QCOMPARE(watcher.shows, 1);
+        QCOMPARE(splash.Image1->pixmap().size(), shown);
+    } else {
+        QCOMPARE(watcher.shows, 0);
+        QCOMPARE(m_seams->clock.now, qint64(0)); // returned at once
+    }
+}
+
+void TestSplash::tickDuringTheWait_data()
+{
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("nextStartShows");
+    QTest::newRow("ticked") << 1 << "1" << false;
+    QTest::newRow("ticked and cleared") << 2 << "0" << true;
+}
+
+void TestSplash::tickDuringTheWait()
+{
+    QFETCH(int, clicks);
+    QFETCH(QString, stored);
+    QFETCH(bool, nextStartShows);
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
+    const qint64 step = 250;
+    m_seams->clock.advancePerRead = step;
+
+    Splash splash(m_seams->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_seams->clock);
+    QStringList storedAfterClick;
+    bool visibleAfterClicks = false;
+    qint64 clickedAt = -1;
+    DuringWait probe([&] {
+        for (int i = 0; i < clicks; ++i) {
+            clickCheckBox(splash.Check1);
+            storedAfterClick.append(ReadSetting(kShowAgain, QStringLiteral("absent")));
+        }
+        visibleAfterClicks = splash.isVisible();
+        clickedAt = m_seams->clock.now;
+    });
+    QElapsedTimer real;
+    real.start();
+    splash.SplashShow();
+    QVERIFY(probe.ran);
+
+    QStringList expected{QStringLiteral("1"), QStringLiteral("0")};
+    QCOMPARE(storedAfterClick, expected.mid(0, clicks));
+    QVERIFY(visibleAfterClicks);
+    QVERIFY(clickedAt < 1000);
+    // The wait ends at the first clock read at or past four seconds, not earlier and not later.
+    const qint64 lastRead = watcher.hiddenAt - step;
+    QVERIFY2(lastRead >= 4000 && lastRead < 4000 + step, qPrintable(QString::number(lastRead)));
+    QVERIFY2(real.elapsed() < 3000, "the wait must follow the clock seam, not real time");
+    QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored);
+
+    FakeSeams nextSeams;
+    nextSeams.clock.advancePerRead = 1000;
+    Splash next(nextSeams.context(m_programFolder->path()));
+    VisibilityWatcher nextWatcher(&next, nextSeams.clock);
+    next.SplashShow();
+    QCOMPARE(nextWatcher.shows, nextStartShows ? 1 : 0);
+}
+
+void TestSplash::storeFailureKeepsTheStartUpGoing()
+{
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
+    // A config home below an ordinary file cannot be created, even by root.
+    const QString blocker = m_dirs.home() + QStringLiteral("/blocker");
+    QVERIFY(writeFile(blocker, "x"));
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
+
+    Splash splash(m_seams->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_seams->clock);
+    bool checkedAfter = true;
+    bool visibleAfter = false;
+    DuringWait probe([&] {
+        clickCheckBox(splash.Check1);
+        checkedAfter = splash.Check1->isChecked();
+        visibleAfter = splash.isVisible();
+    });
+    splash.SplashShow();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+
+    QVERIFY(probe.ran);
+    QCOMPARE(watcher.shows, 1);
+    QVERIFY(visibleAfter);
+    QVERIFY2(!checkedAfter, "the box must not show a choice that was not stored");
+    QCOMPARE(m_seams->messages.shown.size(), 1);
+    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(box.title, QStringLiteral("Quenlide"));
+    QCOMPARE(box.icon, MessageIcon::Warning);
+    QVERIFY2(box.text.contains(kShowAgain), qPrintable(box.text));
+    QVERIFY(watcher.hiddenAt - m_seams->clock.advancePerRead >= 4000);
+}
+
+void TestSplash::hiddenAfterwardsAndNeverShownAgain()
+{
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
+    Splash splash(m_seams->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_seams->clock);
+    splash.SplashShow();
+    QCOMPARE(watcher.shows, 1);
+    QVERIFY(!splash.isVisible());
+    const qint64 after = m_seams->clock.now;
+    splash.SplashShow();
+    QCOMPARE(watcher.shows, 1);
+    QVERIFY(!splash.isVisible());
+    QCOMPARE(m_seams->clock.now, after);
+}
+
+void TestSplash::waitSleepsBetweenClockReads()
+{
+    // One fake millisecond per read, and after 300 real ms the clock is pushed past the end: a
+    // wait that spins reads the clock many thousands of times in that time.
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
+    m_seams->clock.advancePerRead = 1;
+    Splash splash(m_seams->context(m_programFolder->path()));
+    qint64 readsBeforeJump = -1;
+    DuringWait jump(
+        [&] {
+            readsBeforeJump = m_seams->clock.now;
+            m_seams->clock.now += 10000;
+        },
+        300);
+    splash.SplashShow();
+    QVERIFY(jump.ran);
+    QVERIFY2(readsBeforeJump > 0 && readsBeforeJump < 60,
+             qPrintable(QString::number(readsBeforeJump)));
+}
+
+void TestSplash::form1ShowsSplashBeforeItself()
+{
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
+    Form1 form(m_seams->context(m_programFolder->path()));
+    bool splashVisible = false;
+    bool formVisible = true;
+    DuringWait probe([&] {
+        splashVisible = form.splash() && form.splash()->isVisible();
+        formVisible = form.isVisible();
+    });
+    form.Form_Load();
+    QVERIFY(probe.ran);
+    QVERIFY(splashVisible);
+    QVERIFY(!formVisible);
+    QVERIFY(m_seams->clock.now >= 4000);
+    QVERIFY(form.splash() && !form.splash()->isVisible());
+}
+
+QTEST_MAIN(TestSplash)
+#include "tst_splash.moc"
