@@ -41,7 +41,11 @@ constexpr QDir::Filters kEveryEntry =
 
 char32_t foldedUnit(QChar c)
 {
-    return QChar::toCaseFolded(c.unicode());
+    // Nearly every name is ASCII; the table look-up is only needed beyond it.
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z') ? u + (u'a' - u'A') : u;
+    return QChar::toCaseFolded(char32_t(u));
 }
 
 bool wildcardMatch(QStringView name, QStringView pattern)
@@ -79,16 +83,16 @@ QStringList enteredSubfolders(const QString &folder, const WalkYield &yield)
     QDirIterator it(folder, kEveryEntry);
     yield();
     while (it.hasNext()) {
-        it.next();
+        const QFileInfo info = it.nextFileInfo();
         yield();
-        const QString name = it.fileName();
+        // The directory read already knows the type; no status call is made for it.
+        if (info.isSymLink() || !info.isDir())
+            continue;
+        const QString name = info.fileName();
         if (name.startsWith(QLatin1Char('.')))
             continue; // hidden
         // A name the file-name encoding could not decode does not lead back to the folder.
         if (name.contains(QChar::ReplacementCharacter))
-            continue;
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() || !info.isDir())
             continue;
         names.append(name);
     }
@@ -140,14 +144,14 @@ QStringList ListFiles(const QString &folder, const QString &pattern)
     QStringList names;
     QDirIterator it(path, kEveryEntry);
     while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
+        const QFileInfo info = it.nextFileInfo();
+        QString name = info.fileName();
         if (!matchesFilePattern(name, pattern))
             continue;
         // Ordinary files and links to them; folders, devices, pipes and dangling links are not.
-        if (!it.fileInfo().isFile())
+        if (!info.isFile())
             continue;
-        names.append(name);
+        names.append(std::move(name));
     }
     std::sort(names.begin(), names.end(), nameOrderLess);
     return names;
