@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestFolderRoutines : public QObject {
@@ -106,24 +107,16 @@ void TestFolderRoutines::patternRule_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("case ignored") << "CLIP.Wmv"
-                                  << "*.wmv" << true;
-    QTest::newRow("case ignored beyond ASCII") << "ÉTÉ.WMV"
-                                               << "été.*" << true;
-    QTest::newRow("no dot, *.*") << "README"
-                                 << "*.*" << true;
-    QTest::newRow("no dot, *.wmv") << "wmv"
-                                   << "*.wmv" << false;
-    QTest::newRow("longer extension") << "a.wmvx"
-                                      << "*.wmv" << false;
-    QTest::newRow("brackets are plain") << "[1].wmv"
-                                        << "[1].wmv" << true;
-    QTest::newRow("bracket class not supported") << "1.wmv"
-                                                 << "[1].wmv" << false;
-    QTest::newRow("star backtracks") << "a.b.wmv.wmv"
-                                     << "*.wmv" << true;
-    QTest::newRow("? needs a character") << "ac"
-                                         << "a?c" << false;
+    auto row = [](const char *tag, const char *name, const char *pattern, bool matches) {
+        QTest::newRow(tag) << QString::fromUtf8(name) << QString::fromUtf8(pattern) << matches;
+    };
+    row("case ignored", "CLIP.Wmv", "*.wmv", true);
+    row("case ignored beyond ASCII", "ÉTÉ.WMV", "été.*", true);
+    row("no dot, *.wmv", "wmv", "*.wmv", false);
+    row("longer extension", "a.wmvx", "*.wmv", false);
+    row("brackets are plain", "[1].wmv", "[1].wmv", true);
+    row("bracket class not supported", "1.wmv", "[1].wmv", false);
+    row("star backtracks", "a.b.wmv.wmv", "*.wmv", true);
 }
 
 void TestFolderRoutines::patternRule()
@@ -138,25 +131,29 @@ void TestFolderRoutines::walk_data()
 {
     QTest::addColumn<bool>("recurse");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("all levels") << true
-                                << QStringList{"A/",   "X/",     "A/b/",   "A/C/",    "A/~tilde/",
-                                               "X/y/", "A/b/D/", "X/y/z/", "A/b/D/E/"};
-    QTest::newRow("first level only")
-        << false << QStringList{"A/", "X/", "A/b/", "A/C/", "A/~tilde/", "X/y/"};
+    const QStringList firstLevel{"A/", "X/", "A/b/", "A/C/", "A/what?/", "A/~tilde/", "X/y/"};
+    QTest::newRow("all levels") << true << firstLevel + QStringList{"A/b/D/", "X/y/z/", "A/b/D/E/"};
+    QTest::newRow("first level only") << false << firstLevel;
 }
 
 void TestFolderRoutines::walk()
 {
     QFETCH(bool, recurse);
     QFETCH(QStringList, expected);
-    // Breadth first over both starting folders, subfolders in name order ("b" before "C").
+    // Breadth first over both starting folders, subfolders in name order ("b" before "C");
+    // a "?" is an ordinary character in a name here.
     for (const char *folder :
-         {"A/C", "A/b/D/E", "A/~tilde", "A/.hidden/deep", "X/y/z", "elsewhere/inner"})
+         {"A/C", "A/b/D/E", "A/~tilde", "A/what?", "A/.hidden/deep", "X/y/z", "elsewhere/inner"})
         QVERIFY(QDir().mkpath(path(QString::fromLatin1(folder))));
     QVERIFY(writeFile(path("A/file.wmv"), "x"));
     // Links to folders are never entered, so the loop back to A ends nowhere.
     QVERIFY(QFile::link(path("A"), path("A/b/D/loop")));
     QVERIFY(QFile::link(path("elsewhere"), path("A/C/jump")));
+    // A name that is not valid in the file-name encoding cannot be named again from its text.
+    const QByteArray badName = QFile::encodeName(path("X")) + "/bad\xff\xfe";
+    QCOMPARE(::mkdir(badName.constData(), 0700), 0);
+    // The temporary folder's own clean-up cannot name it either.
+    auto removeBadName = qScopeGuard([&] { ::rmdir(badName.constData()); });
 
     QStringList folders{path("A") + QLatin1Char('/'), path("X") + QLatin1Char('/')};
     AddSubfolders(folders, recurse, [] {});

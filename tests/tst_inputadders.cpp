@@ -259,28 +259,24 @@ void TestInputAdders::addSameFolderTwice()
 void TestInputAdders::rootFolderRows_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("subfolder");
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("subRow");
-    QTest::newRow("root folder") << "/"
-                                 << "Sub"
-                                 << "/clip.wmv"
-                                 << "/Sub/clip.wmv";
-    QTest::newRow("ordinary folder") << "/d/Clips"
-                                     << "Sub"
-                                     << "/d/Clips/clip.wmv"
-                                     << "/d/Clips/Sub/clip.wmv";
+    auto row = [](const char *tag, const char *folder, const char *row, const char *subRow) {
+        QTest::newRow(tag) << QString::fromLatin1(folder) << QString::fromLatin1(row)
+                           << QString::fromLatin1(subRow);
+    };
+    row("root folder", "/", "/clip.wmv", "/Sub/clip.wmv");
+    row("ordinary folder", "/d/Clips", "/d/Clips/clip.wmv", "/d/Clips/Sub/clip.wmv");
 }
 
 void TestInputAdders::rootFolderRows()
 {
     QFETCH(QString, folder);
-    QFETCH(QString, subfolder);
     QFETCH(QString, row);
     QFETCH(QString, subRow);
     // The root itself cannot be walked in a test: these are the handler's joins, in its order.
     const QString entry = folderListEntry(folder);
-    const QString subEntry = entry + subfolder + QLatin1Char('/'); // as the walk appends it
+    const QString subEntry = entry + QStringLiteral("Sub/"); // as the walk appends it
     QCOMPARE(repairRootSeparator(folderRowPath(entry, QStringLiteral("clip.wmv"))), row);
     QCOMPARE(repairRootSeparator(folderRowPath(subEntry, QStringLiteral("clip.wmv"))), subRow);
     // A dropped root folder is not repaired.
@@ -309,12 +305,14 @@ void TestInputAdders::failingStepReportsItsLine_data()
     QTest::addColumn<int>("rowsAfter");
     // The handler goes on after the box: the walk still adds its rows when only the store
     // failed; a failed picker gives no folder, so nothing is added.
-    QTest::newRow("settings store unwritable") << "store"
-                                               << "PushButton3_Click" << 104 << 6;
-    QTest::newRow("folder picker fails") << "picker"
-                                         << "PushButton3_Click" << 106 << 0;
-    QTest::newRow("question box fails") << "question"
-                                        << "PushButton7_Click" << 106 << 1;
+    auto row = [](const char *tag, const char *failure, const char *handler, int line,
+                  int rowsAfter) {
+        QTest::newRow(tag) << QString::fromLatin1(failure) << QString::fromLatin1(handler) << line
+                           << rowsAfter;
+    };
+    row("settings store unwritable", "store", "PushButton3_Click", 104, 6);
+    row("folder picker fails", "picker", "PushButton3_Click", 106, 0);
+    row("question box fails", "question", "PushButton7_Click", 106, 1);
 }
 
 void TestInputAdders::failingStepReportsItsLine()
