@@ -3,7 +3,8 @@
 // went without a turn while it ran.
 //
 // usage: bench_folderadd <folder> [extension (wmv)] [runs (3)]
-// Prints one line per run and a last line "median_seconds=... longest_stall_ms=... rows=...".
+// Prints one line per run and a last line with the medians of the wall and processor times,
+// the longest stall over all runs and the rows added.
 
 #include "app/form1.h"
 #include "app/inputlistview.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -71,6 +73,15 @@ private:
     QElapsedTimer m_timer;
 };
 
+// Processor time of the whole process, in seconds: unlike the wall time it does not grow when
+// other programs share the machine.
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,6 +132,7 @@ int main(int argc, char *argv[])
     meter.start();
 
     QList<double> seconds;
+    QList<double> cpuSeconds;
     qint64 worstStall = 0;
     int rows = 0;
     for (int run = 1; run <= runs; ++run) {
@@ -129,8 +141,10 @@ int main(int argc, char *argv[])
         longestGap = 0;
         lastTick = sinceStart.nsecsElapsed();
         const qint64 begin = lastTick;
+        const double cpuBegin = processorSeconds();
         form.PushButton3_Click();
         const qint64 end = sinceStart.nsecsElapsed();
+        const double runCpu = processorSeconds() - cpuBegin;
         longestGap = std::max(longestGap, end - lastTick);
         rows = form.inputList().count();
 
@@ -143,12 +157,17 @@ int main(int argc, char *argv[])
 
         const double runSeconds = (end - begin) / 1e9;
         seconds.append(runSeconds);
+        cpuSeconds.append(runCpu);
         worstStall = std::max(worstStall, longestGap);
-        std::printf("run=%d rows=%d seconds=%.3f longest_stall_ms=%.1f scroll_and_draw_ms=%.1f\n",
-                    run, rows, runSeconds, longestGap / 1e6, scrollMs);
+        std::printf("run=%d rows=%d seconds=%.3f cpu_seconds=%.3f longest_stall_ms=%.1f "
+                    "scroll_and_draw_ms=%.1f\n",
+                    run, rows, runSeconds, runCpu, longestGap / 1e6, scrollMs);
     }
     std::sort(seconds.begin(), seconds.end());
-    std::printf("median_seconds=%.3f longest_stall_ms=%.1f rows=%d message_boxes=%d\n",
-                seconds.at(seconds.size() / 2), worstStall / 1e6, rows, boxes.shown);
+    std::sort(cpuSeconds.begin(), cpuSeconds.end());
+    std::printf("median_seconds=%.3f median_cpu_seconds=%.3f longest_stall_ms=%.1f rows=%d "
+                "message_boxes=%d\n",
+                seconds.at(seconds.size() / 2), cpuSeconds.at(cpuSeconds.size() / 2),
+                worstStall / 1e6, rows, boxes.shown);
     return boxes.shown == 0 ? 0 : 1;
 }

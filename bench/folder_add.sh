@@ -65,23 +65,27 @@ list_with_find >/dev/null
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 find_rows=$(list_with_find | wc -l)
-find_seconds=$(for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    list_with_find >/dev/null
-    end=$(date +%s%N)
-    echo "scale=4; ($end - $start) / 1000000000" | bc
-done | median)
+# Wall and processor seconds of each find run; the machine may be shared, so both are shown.
+TIMEFORMAT='%R %U %S'
+find_times=$(for _ in $(seq "$runs"); do
+    { time list_with_find >/dev/null; } 2>&1
+done)
+find_seconds=$(echo "$find_times" | awk '{ print $1 }' | median)
+find_cpu=$(echo "$find_times" | awk '{ printf "%.3f\n", $2 + $3 }' | median)
 
 result=$("$driver" "$tree" wmv "$runs")
 echo "$result" | sed 's/^/  /'
 summary=$(echo "$result" | tail -n 1)
-quenlide_seconds=$(echo "$summary" | sed -E 's/.*median_seconds=([0-9.]+).*/\1/')
-stall_ms=$(echo "$summary" | sed -E 's/.*longest_stall_ms=([0-9.]+).*/\1/')
-rows=$(echo "$summary" | sed -E 's/.* rows=([0-9]+).*/\1/')
+field() { echo "$summary" | sed -E "s/.*(^| )$1=([0-9.]+).*/\2/"; }
+quenlide_seconds=$(field median_seconds)
+quenlide_cpu=$(field median_cpu_seconds)
+stall_ms=$(field longest_stall_ms)
+rows=$(field rows)
 
 echo "rows added:        $rows (find lists $find_rows)"
-echo "Quenlide time:     ${quenlide_seconds} s (median of $runs)"
-echo "find time:         ${find_seconds} s (median of $runs)"
-echo "ratio:             $(echo "scale=1; $quenlide_seconds / $find_seconds" | bc)"
+echo "Quenlide time:     ${quenlide_seconds} s wall, ${quenlide_cpu} s processor (median of $runs)"
+echo "find time:         ${find_seconds} s wall, ${find_cpu} s processor (median of $runs)"
+echo "ratio:             $(echo "scale=1; $quenlide_seconds / $find_seconds" | bc) wall," \
+    "$(echo "scale=1; $quenlide_cpu / $find_cpu" | bc) processor"
 echo "longest stall:     ${stall_ms} ms"
 [ "$rows" -eq "$find_rows" ] || { echo "row count differs from find" >&2; exit 1; }
