@@ -7,6 +7,8 @@
 #include "app/inputlistview.h"
 #include "app/textprogressbar.h"
 #include "app/windowroutines.h"
+#include "inputlist/folderroutines.h"
+#include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
 #include "splash/splash.h"
 #include "util/fileutil.h"
@@ -65,7 +67,9 @@ Form1::Form1(const AppContext &context, QWidget *parent)
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(ListView1, &InputListView::removeSelectedRequested, this,
             &Form1::RemoveSelectedInputRow);
-    connect(ListView1, &InputListView::filesDropped, this, &Form1::ListView1_OLEDragDrop);
+    // Queued, so the file manager hears that the drop is done before a long folder walk starts.
+    connect(ListView1, &InputListView::filesDropped, this, &Form1::ListView1_OLEDragDrop,
+            Qt::QueuedConnection);
 
     // The pointer rule: the hand over buttons, the default over the list and the bare window.
     m_pointer->watch(this, PointerDefault);
@@ -127,15 +131,40 @@ void Form1::PushButton6_Click()
     handler.step(100, [&] { m_inputList->clear(); });
 }
 
-void Form1::PushButton1_Click() {}
+// What the list adders need from this window; the yield is fresh for every click.
+static AdderWindow adderWindow(Form1 *form)
+{
+    return AdderWindow{form->inputList(), form->context(), form,
+                       [form](int value) { form->pointer().setValue(value); }, eventYield()};
+}
 
-void Form1::PushButton3_Click() {}
+void Form1::PushButton1_Click()
+{
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    AddFilesByDialog(handler, adderWindow(this));
+}
 
-void Form1::PushButton7_Click() {}
+void Form1::PushButton3_Click()
+{
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
+    AddFolderByExtension(handler, adderWindow(this));
+}
+
+void Form1::PushButton7_Click()
+{
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
+    AddSampleFiles(handler, adderWindow(this));
+}
 
 void Form1::ListView1_OLEDragDrop(const QStringList &paths)
 {
-    Q_UNUSED(paths);
+    AddDroppedItems(*m_inputList, paths, eventYield());
 }
 
 void Form1::PushButton2_Click() {}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "inputlist/folderroutines.h"
+#include "platform/seams.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class InputList;
+class TrappingHandler;
+class QWidget;
+
+// The ways of filling the input list, apart from the window that owns the buttons. Each adder
+// appends rows one at a time with InputList::AddInputFile, always at the list's current end, so
+// a Clear or a removal that runs while a folder walk lets window events run leaves a sound list.
+
+inline const QString kAddFilesTitle =
+    QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
+inline const QString kAddFilesFilter = QStringLiteral("Windows Media Video Files (*.wmv)");
+inline const QString kExtensionPrompt =
+    QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc "
+                   "for all doc files, etc.)");
+inline const QString kExtensionDefault = QStringLiteral("wmv");
+inline const QString kExtensionKey = QStringLiteral("Extension");
+inline const QString kAddFolderTitle = QStringLiteral("Please select folder to add:");
+inline const QString kOpenSamplesQuestion = QStringLiteral(
+    "Would you like this software to open the folder where these sample files are stored (so "
+    "that you can view them before working with them)?");
+inline const QString kApplicationTitle = QStringLiteral("Quenlide");
+
+// What the adders need from the main window.
+struct AdderWindow {
+    InputList &list;
+    const AppContext &context;
+    QWidget *owner = nullptr;            // parent of the dialogs and boxes
+    std::function<void(int)> setPointer; // the window's pointer value: 0 default, 11 hourglass
+    WalkYield yield;                     // lets window events run during folder walks
+};
+
+// "Add WMV File(s)": the file dialog; one row per picked file. Steps numbered from 108.
+void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window);
+
+// "Add All WMV File(s) In Folder": asks for the extension (stored as "Extension"), then for the
+// folder, and adds the matching files of the folder and all its subfolders, breadth first,
+// leaving out names that begin with "~". Steps numbered 100 to 132.
+void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window);
+
+// "Load Sample/Example Files": every file of "Samples" beside the program, then the offer to
+// open that folder on the desktop. Steps numbered 100 to 108.
+void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window);
+
+// Files and folders dropped on the list, in the dropped order: a file is added as dropped, a
+// folder contributes every file of its tree (names beginning with "~" left out). A hidden folder
+// counts as a file. An item that no longer exists is passed over; nothing is reported.
+void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield &yield);
+
+// The first entry of a folder walk's list: the folder followed by "/".
+QString folderListEntry(const QString &folder);
+// A file's row from a walk entry (ending in "/") and the file's name: the entry without its
+// last character, "/", the name. Joined onto the root entry this gives "//name".
+QString folderRowPath(const QString &entry, const QString &name);
+// A row of a several-files pick: the picked file's folder, one "/", its name, with the doubled
+// separator after the root folder repaired.
+QString dialogRowPath(const QString &pickedPath);

@@ -1,0 +1,520 @@
+#include "app/errorreport.h"
+#include "app/form1.h"
+#include "app/inputlistview.h"
+#include "app/settings.h"
+#include "app/windowroutines.h"
+#include "fakeseams.h"
+#include "inputlist/inputadders.h"
+#include "inputlist/inputlist.h"
+#include "testenv.h"
+#include "util/fileutil.h"
+
+#include <QAbstractItemModelTester>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestInputAdders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addFilesByDialog_data();
+    void addFilesByDialog();
+
+    void addFolder_data();
+    void addFolder();
+    void addFolderCancelled_data();
+    void addFolderCancelled();
+    void addSameFolderTwice();
+    void rootFolderRows_data();
+    void rootFolderRows();
+    void hourglassDuringWalk();
+
+    void failingStepReportsItsLine_data();
+    void failingStepReportsItsLine();
+
+    void changesDuringWalk_data();
+    void changesDuringWalk();
+    void secondAddDuringWalk();
+
+    void drop_data();
+    void drop();
+
+    void sampleFiles_data();
+    void sampleFiles();
+    void missingSamplesFolderStillAsks();
+
+private:
+    QString tree(const QString &relative = QString()) const
+    {
+        return relative.isEmpty() ? m_tree->path() : m_tree->filePath(relative);
+    }
+    QStringList inTree(const QStringList &relative) const;
+    void makeTree();
+    QStringList rows() const { return m_form->inputList().paths(); }
+    void dropPaths(const QStringList &paths);
+    QList<MessageRequest> errorReports() const;
+
+    IsolatedUserDirs m_dirs;
+    std::unique_ptr<QTemporaryDir> m_tree;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestInputAdders::init()
+{
+    m_dirs.resetSettings();
+    m_tree = std::make_unique<QTemporaryDir>();
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tree->isValid() && m_program->isValid());
+    m_seams = std::make_unique<FakeSeams>();
+    m_form = std::make_unique<Form1>(m_seams->context(m_program->path()));
+    makeTree();
+}
+
+void TestInputAdders::cleanup()
+{
+    m_form.reset();
+    m_seams.reset();
+    m_program.reset();
+    m_tree.reset();
+}
+
+// R: a.wmv b.WMV ~tmp.wmv c.avi noext .h.wmv, B/{b1.wmv notes.txt D/d.wmv},
+// C/{c.wmv ~x.wmv}, .hidden/h.wmv, and "loop", a link back to R.
+void TestInputAdders::makeTree()
+{
+    for (const char *file :
+         {"R/a.wmv", "R/b.WMV", "R/~tmp.wmv", "R/c.avi", "R/noext", "R/.h.wmv", "R/B/b1.wmv",
+          "R/B/notes.txt", "R/B/D/d.wmv", "R/C/c.wmv", "R/C/~x.wmv", "R/.hidden/h.wmv"})
+        QVERIFY(writeFile(tree(QString::fromLatin1(file)), "x"));
+    QVERIFY(QFile::link(tree("R"), tree("R/loop")));
+}
+
+QStringList TestInputAdders::inTree(const QStringList &relative) const
+{
+    QStringList paths;
+    for (const QString &path : relative)
+        paths.append(tree(path));
+    return paths;
+}
+
+void TestInputAdders::dropPaths(const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    // The application hands a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form->ListView1->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form->ListView1->viewport(), &drop);
+    // The drop handler runs once the drop itself is finished.
+    QCoreApplication::sendPostedEvents();
+}
+
+QList<MessageRequest> TestInputAdders::errorReports() const
+{
+    QList<MessageRequest> reports;
+    for (const MessageRequest &request : m_seams->messages.shown) {
+        if (request.title == QLatin1String("Application Error"))
+            reports.append(request);
+    }
+    return reports;
+}
+
+void TestInputAdders::addFilesByDialog_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("picked");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("cancel") << QStringList{"/kept.wmv"} << QStringList{}
+                            << QStringList{"/kept.wmv"};
+    QTest::newRow("one file") << QStringList{} << QStringList{"/d/My Clips/a clip.wmv"}
+                              << QStringList{"/d/My Clips/a clip.wmv"};
+    QTest::newRow("one file at the root")
+        << QStringList{} << QStringList{"/clip.wmv"} << QStringList{"/clip.wmv"};
+    QTest::newRow("three files, dialog order")
+        << QStringList{} << QStringList{"/d/Clips/b.wmv", "/d/Clips/a.wmv", "/d/Clips/notes.txt"}
+        << QStringList{"/d/Clips/b.wmv", "/d/Clips/a.wmv", "/d/Clips/notes.txt"};
+    QTest::newRow("several at the root: one separator")
+        << QStringList{} << QStringList{"/b.wmv", "/a.WMV"} << QStringList{"/b.wmv", "/a.WMV"};
+    QTest::newRow("already listed: second row")
+        << QStringList{"/d/a.wmv"} << QStringList{"/d/a.wmv", "/d/b.wmv"}
+        << QStringList{"/d/a.wmv", "/d/a.wmv", "/d/b.wmv"};
+}
+
+void TestInputAdders::addFilesByDialog()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, picked);
+    QFETCH(QStringList, expected);
+    for (const QString &path : existing)
+        m_form->inputList().AddInputFile(path);
+    m_seams->files.answers = {picked};
+    m_form->PushButton1->click();
+    QCOMPARE(m_seams->files.calls.size(), 1);
+    QCOMPARE(m_seams->files.calls.first().title,
+             QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"));
+    QCOMPARE(m_seams->files.calls.first().filter,
+             QStringLiteral("Windows Media Video Files (*.wmv)"));
+    QCOMPARE(rows(), expected);
+    QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
+void TestInputAdders::addFolder_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("expected");
+    // Breadth first: R, then B and C, then D; hidden files listed, the hidden folder and the
+    // link back to R not entered, "~" names left out.
+    const QStringList wmv{"R/.h.wmv",   "R/a.wmv",   "R/b.WMV",
+                          "R/B/b1.wmv", "R/C/c.wmv", "R/B/D/d.wmv"};
+    QTest::newRow("wmv") << "wmv" << wmv;
+    QTest::newRow("WMV") << "WMV" << wmv;
+    QTest::newRow("* for all files")
+        << "*" << QStringList{"R/.h.wmv",   "R/a.wmv",       "R/b.WMV",   "R/c.avi",    "R/noext",
+                              "R/B/b1.wmv", "R/B/notes.txt", "R/C/c.wmv", "R/B/D/d.wmv"};
+    QTest::newRow("avi") << "avi" << QStringList{"R/c.avi"};
+    QTest::newRow("nothing found") << "mp4" << QStringList{};
+}
+
+void TestInputAdders::addFolder()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, expected);
+    m_seams->prompt.answers = {answer};
+    m_seams->folders.answers = {tree("R")};
+    m_form->PushButton3->click();
+
+    QCOMPARE(m_seams->prompt.calls.size(), 1);
+    const FakeTextPrompt::Call &call = m_seams->prompt.calls.first();
+    QCOMPARE(call.prompt, QStringLiteral("Enter file extension to load:\r\r(* for all files, txt "
+                                         "for all txt files, doc for all doc files, etc.)"));
+    QCOMPARE(call.title, QStringLiteral("Quenlide"));
+    QCOMPARE(call.defaultText, QStringLiteral("wmv"));
+    QCOMPARE(m_seams->folders.titles, QStringList{QStringLiteral("Please select folder to add:")});
+    QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), answer);
+    QCOMPARE(rows(), inTree(expected));
+    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
+void TestInputAdders::addFolderCancelled_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("pickerOpened");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("cancel at the prompt") << QString() << 0 << QStringLiteral("(none)");
+    QTest::newRow("cancel at the picker") << QStringLiteral("mp4") << 1 << QStringLiteral("mp4");
+}
+
+void TestInputAdders::addFolderCancelled()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, pickerOpened);
+    QFETCH(QString, stored);
+    QString storedWhilePicking;
+    m_seams->folders.onPick = [&] {
+        storedWhilePicking = ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)"));
+    };
+    m_seams->prompt.answers = {answer};
+    m_form->PushButton3->click();
+    QCOMPARE(m_seams->folders.titles.size(), pickerOpened);
+    if (pickerOpened)
+        QCOMPARE(storedWhilePicking, stored);
+    QCOMPARE(ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)")), stored);
+    QCOMPARE(rows(), QStringList());
+    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QVERIFY(m_seams->messages.shown.isEmpty());
+
+    // The stored answer is never proposed: the next click offers "wmv" again.
+    m_form->PushButton3->click();
+    QCOMPARE(m_seams->prompt.calls.size(), 2);
+    QCOMPARE(m_seams->prompt.calls.last().defaultText, QStringLiteral("wmv"));
+}
+
+void TestInputAdders::addSameFolderTwice()
+{
+    m_seams->prompt.answers = {QStringLiteral("avi"), QStringLiteral("txt")};
+    m_seams->folders.answers = {tree("R"), tree("R")};
+    m_form->PushButton3->click();
+    m_form->PushButton3->click();
+    m_seams->prompt.answers = {QStringLiteral("avi")};
+    m_seams->folders.answers = {tree("R")};
+    m_form->PushButton3->click();
+    QCOMPARE(rows(), inTree({"R/c.avi", "R/B/notes.txt", "R/c.avi"}));
+}
+
+void TestInputAdders::rootFolderRows_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("subRow");
+    auto row = [](const char *tag, const char *folder, const char *row, const char *subRow) {
+        QTest::newRow(tag) << QString::fromLatin1(folder) << QString::fromLatin1(row)
+                           << QString::fromLatin1(subRow);
+    };
+    row("root folder", "/", "/clip.wmv", "/Sub/clip.wmv");
+    row("ordinary folder", "/d/Clips", "/d/Clips/clip.wmv", "/d/Clips/Sub/clip.wmv");
+}
+
+void TestInputAdders::rootFolderRows()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, row);
+    QFETCH(QString, subRow);
+    // The root itself cannot be walked in a test: these are the handler's joins, in its order.
+    const QString entry = folderListEntry(folder);
+    const QString subEntry = entry + QStringLiteral("Sub/"); // as the walk appends it
+    QCOMPARE(repairRootSeparator(folderRowPath(entry, QStringLiteral("clip.wmv"))), row);
+    QCOMPARE(repairRootSeparator(folderRowPath(subEntry, QStringLiteral("clip.wmv"))), subRow);
+    // A dropped root folder is not repaired.
+    if (folder == QLatin1String("/"))
+        QCOMPARE(folderRowPath(entry, QStringLiteral("clip.wmv")), QStringLiteral("//clip.wmv"));
+}
+
+void TestInputAdders::hourglassDuringWalk()
+{
+    int duringWalk = -1;
+    m_seams->folders.onPick = [&] {
+        QTimer::singleShot(0, m_form.get(), [&] { duringWalk = m_form->pointer().value(); });
+    };
+    m_seams->prompt.answers = {QStringLiteral("wmv")};
+    m_seams->folders.answers = {tree("R")};
+    m_form->PushButton3->click();
+    QCOMPARE(duringWalk, int(PointerHourglass));
+    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+}
+
+void TestInputAdders::failingStepReportsItsLine_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("rowsAfter");
+    // The handler goes on after the box: the walk still adds its rows when only the store
+    // failed; a failed picker gives no folder, so nothing is added.
+    auto row = [](const char *tag, const char *failure, const char *handler, int line,
+                  int rowsAfter) {
+        QTest::newRow(tag) << QString::fromLatin1(failure) << QString::fromLatin1(handler) << line
+                           << rowsAfter;
+    };
+    row("settings store unwritable", "store", "PushButton3_Click", 104, 6);
+    row("folder picker fails", "picker", "PushButton3_Click", 106, 0);
+    row("question box fails", "question", "PushButton7_Click", 106, 1);
+}
+
+void TestInputAdders::failingStepReportsItsLine()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, handler);
+    QFETCH(int, line);
+    QFETCH(int, rowsAfter);
+
+    // A settings folder below an ordinary file cannot be made, even by root.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
+    if (failure == QLatin1String("store")) {
+        QVERIFY(writeFile(tree("blocker"), "x"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tree("blocker/config")));
+    } else if (failure == QLatin1String("picker")) {
+        m_seams->folders.onPick = [] { throw QuenlideError(QStringLiteral("No folder picker.")); };
+    } else {
+        m_seams->messages.onShow = [](const MessageRequest &request) {
+            if (request.buttons == MessageButtons::YesNo)
+                throw QuenlideError(QStringLiteral("No question box."));
+        };
+    }
+    QVERIFY(writeFile(m_program->filePath("Samples/clip.wmv"), "x"));
+    m_seams->prompt.answers = {QStringLiteral("wmv")};
+    m_seams->folders.answers = {tree("R")};
+    m_seams->messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    if (handler == QLatin1String("PushButton3_Click"))
+        m_form->PushButton3->click();
+    else
+        m_form->PushButton7->click();
+
+    const QList<MessageRequest> reports = errorReports();
+    QCOMPARE(reports.size(), 1);
+    const QString text = reports.first().text;
+    QVERIFY2(text.contains(QStringLiteral("\r\n") + handlerLabel(QStringLiteral("Form1"), handler) +
+                           QStringLiteral("at line ") + QString::number(line) +
+                           QStringLiteral("\r\r")),
+             qPrintable(text));
+    QCOMPARE(reports.first().icon, MessageIcon::Warning);
+    QCOMPARE(m_form->inputList().count(), rowsAfter);
+    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    // A failed question is not a Yes.
+    QVERIFY(m_seams->desktop.opened.isEmpty());
+}
+
+void TestInputAdders::changesDuringWalk_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList walk = {"R/.h.wmv",   "R/a.wmv",   "R/b.WMV",
+                              "R/B/b1.wmv", "R/C/c.wmv", "R/B/D/d.wmv"};
+    QTest::newRow("Clear List") << "clear" << walk;
+    QTest::newRow("row removed") << "remove" << QStringList{"R/second"} + walk;
+    QTest::newRow("file dropped") << "drop" << QStringList{"R/first", "R/second", "R/c.avi"} + walk;
+}
+
+void TestInputAdders::changesDuringWalk()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    QAbstractItemModelTester checker(&m_form->inputList(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_form->inputList().AddInputFile(tree("R/first"));
+    m_form->inputList().AddInputFile(tree("R/second"));
+    bool changed = false;
+    m_seams->folders.onPick = [&] {
+        QTimer::singleShot(0, m_form.get(), [&] {
+            QCOMPARE(m_form->pointer().value(), int(PointerHourglass)); // the walk is running
+            if (change == QLatin1String("clear")) {
+                m_form->PushButton6->click();
+            } else if (change == QLatin1String("remove")) {
+                m_form->ListView1->setCurrentIndex(m_form->inputList().index(0));
+                m_form->RemoveSelectedInputRow();
+            } else {
+                dropPaths({tree("R/c.avi")});
+            }
+            changed = true;
+        });
+    };
+    m_seams->prompt.answers = {QStringLiteral("wmv")};
+    m_seams->folders.answers = {tree("R")};
+    m_form->PushButton3->click();
+    QVERIFY(changed);
+    QCOMPARE(rows(), inTree(expected));
+    QCOMPARE(m_form->inputList().rowCount(), int(expected.size()));
+}
+
+void TestInputAdders::secondAddDuringWalk()
+{
+    QAbstractItemModelTester checker(&m_form->inputList(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int picks = 0;
+    m_seams->folders.onPick = [&] {
+        if (++picks == 1)
+            QTimer::singleShot(0, m_form.get(), [&] { m_form->PushButton3->click(); });
+    };
+    m_seams->prompt.answers = {QStringLiteral("wmv"), QStringLiteral("txt")};
+    m_seams->folders.answers = {tree("R"), tree("R")};
+    m_form->PushButton3->click();
+    QCOMPARE(picks, 2);
+    // The second add ran to its end inside the first one's walk; the first one's rows follow.
+    QCOMPARE(rows(), inTree({"R/B/notes.txt", "R/.h.wmv", "R/a.wmv", "R/b.WMV", "R/B/b1.wmv",
+                             "R/C/c.wmv", "R/B/D/d.wmv"}));
+    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), QStringLiteral("txt"));
+}
+
+void TestInputAdders::drop_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList folderA{"A/a.wmv", "A/notes.txt", "A/sub/b.wmv"};
+    QTest::newRow("three files in the source's order")
+        << QStringList{"f3.wmv", "f1.wmv", "f2.wmv"} << QStringList{"f3.wmv", "f1.wmv", "f2.wmv"};
+    QTest::newRow("any file, also ~ names")
+        << QStringList{"notes.txt", "~lock.wmv"} << QStringList{"notes.txt", "~lock.wmv"};
+    QTest::newRow("folder: its tree without ~ names") << QStringList{"A"} << folderA;
+    QTest::newRow("two folders, each once")
+        << QStringList{"B", "A"} << QStringList{"B/x.avi"} + folderA;
+    QTest::newRow("file and folder in dropped order")
+        << QStringList{"f1.wmv", "A", "f2.wmv"}
+        << QStringList{"f1.wmv"} + folderA + QStringList{"f2.wmv"};
+    QTest::newRow("empty folder") << QStringList{"empty"} << QStringList{};
+    QTest::newRow("hidden folder counts as a file")
+        << QStringList{".hidden"} << QStringList{".hidden"};
+    QTest::newRow("vanished item is passed over")
+        << QStringList{"f1.wmv", "gone.wmv", "f2.wmv"} << QStringList{"f1.wmv", "f2.wmv"};
+    QTest::newRow("folder given with a trailing separator") << QStringList{"A/"} << folderA;
+    QTest::newRow("link to a folder is walked")
+        << QStringList{"linkA"} << QStringList{"linkA/a.wmv", "linkA/notes.txt", "linkA/sub/b.wmv"};
+}
+
+void TestInputAdders::drop()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, expected);
+    for (const char *file :
+         {"f1.wmv", "f2.wmv", "f3.wmv", "notes.txt", "~lock.wmv", "A/a.wmv", "A/notes.txt",
+          "A/~lock.wmv", "A/sub/b.wmv", "A/.hidden/h.wmv", "B/x.avi", ".hidden/z.wmv"})
+        QVERIFY(writeFile(tree(QString::fromLatin1(file)), "x"));
+    QVERIFY(QDir().mkpath(tree("empty")));
+    QVERIFY(QFile::link(tree("A"), tree("linkA")));
+    QVERIFY(QFile::link(tree("A"), tree("A/sub/loop")));
+    dropPaths(inTree(dropped));
+    QCOMPARE(rows(), inTree(expected));
+    QVERIFY(m_seams->messages.shown.isEmpty());
+    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+}
+
+void TestInputAdders::sampleFiles_data()
+{
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("Yes opens the folder") << MessageAnswer::Yes << 1;
+    QTest::newRow("No opens nothing") << MessageAnswer::No << 0;
+}
+
+void TestInputAdders::sampleFiles()
+{
+    QFETCH(MessageAnswer, answer);
+    QFETCH(int, opened);
+    const QString samples = m_program->path() + QStringLiteral("/Samples");
+    for (const char *file :
+         {"clip2.wmv", "clip1.wmv", "notes.txt", "~lock.wmv", ".hidden.wmv", "sub/inner.wmv"})
+        QVERIFY(writeFile(samples + QLatin1Char('/') + QString::fromLatin1(file), "x"));
+    QStringList once;
+    for (const char *name : {".hidden.wmv", "clip1.wmv", "clip2.wmv", "notes.txt", "~lock.wmv"})
+        once.append(samples + QLatin1Char('/') + QString::fromLatin1(name));
+
+    m_seams->messages.answers = {answer, answer};
+    m_form->PushButton7->click();
+    QCOMPARE(rows(), once);
+    m_form->PushButton7->click();
+    QCOMPARE(rows(), once + once);
+
+    QCOMPARE(m_seams->messages.shown.size(), 2);
+    const MessageRequest &question = m_seams->messages.shown.first();
+    QCOMPARE(question.text,
+             QStringLiteral("Would you like this software to open the folder where these sample "
+                            "files are stored (so that you can view them before working with "
+                            "them)?"));
+    QCOMPARE(question.title, QStringLiteral("Quenlide"));
+    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    QCOMPARE(question.defaultButton, MessageAnswer::Yes);
+    QCOMPARE(question.icon, MessageIcon::None);
+    QCOMPARE(m_seams->desktop.opened.size(), 2 * opened);
+    if (opened) {
+        QCOMPARE(m_seams->desktop.opened.first(), QUrl::fromLocalFile(samples + QLatin1Char('/')));
+        QCOMPARE(m_seams->desktop.opened.first().toLocalFile(), samples + QLatin1Char('/'));
+    }
+}
+
+void TestInputAdders::missingSamplesFolderStillAsks()
+{
+    m_seams->messages.answers = {MessageAnswer::Yes};
+    m_form->PushButton7->click();
+    QCOMPARE(rows(), QStringList());
+    QCOMPARE(m_seams->messages.shown.size(), 1);
+    QCOMPARE(m_seams->desktop.opened,
+             QList<QUrl>{QUrl::fromLocalFile(m_program->path() + QStringLiteral("/Samples/"))});
+}
+
+QTEST_MAIN(TestInputAdders)
+#include "tst_inputadders.moc"
