@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -93,13 +94,27 @@ Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
             });
 
     m_pointer->watch(this, PointerDefault);
-    m_pointer->watch(Frame1, PointerDefault);
+    // Frame1 hears the moves its button leaves unhandled too; only its own area counts for it.
+    Frame1->setMouseTracking(true);
+    Frame1->installEventFilter(this);
     m_pointer->watch(ListView1, PointerDefault);
     for (QPushButton *button : {PushButton6, PushButton7, PushButton8})
         m_pointer->watch(button, PointerCustom);
 }
 
 Form2::~Form2() = default;
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Frame1) {
+        if (event->type() == QEvent::Enter)
+            m_pointer->mouseMoved(PointerDefault);
+        if (event->type() == QEvent::MouseMove &&
+            !Frame1->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            m_pointer->mouseMoved(PointerDefault);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void Form2::layoutControls()
 {
