@@ -216,6 +216,8 @@ void TestForm2::loadSetsUpTheWindow()
     // The player's defaults: volume 50, picture kept in proportion.
     QCOMPARE(m_form->WindowsMediaPlayer1->controls()->volumeSlider()->value(), 50);
     QCOMPARE(m_form->WindowsMediaPlayer1->audioOutput()->volume(), 0.5f);
+    m_form->WindowsMediaPlayer1->controls()->volumeSlider()->setValue(20);
+    QCOMPARE(m_form->WindowsMediaPlayer1->audioOutput()->volume(), 0.2f);
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
@@ -621,6 +623,9 @@ void TestForm2::realClipPlaysAndIsReleased()
     // The transport controls drive the player.
     player->controls()->playButton()->click();
     QTRY_COMPARE(media->playbackState(), QMediaPlayer::PausedState);
+    player->controls()->seekSlider()->setValue(0);
+    player->controls()->seekSlider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QTRY_VERIFY(qAbs(media->position() - 1000) < 100);
     player->controls()->playButton()->click();
     QTRY_COMPARE(media->playbackState(), QMediaPlayer::PlayingState);
     QVERIFY(heldOpen(clip));
