@@ -537,6 +537,11 @@ void TestForm2::previewPlaysTheChosenRow()
     const QString second = addResult(QStringLiteral("second.mp4"), "2");
     const QString third = addResult(QStringLiteral("third.mp4"), "3");
     showForm();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->ListView1->setFocus(); // taking the focus chooses nothing
+    QVERIFY(m_form->ListView1->hasFocus());
+    QCOMPARE(m_form->WindowsMediaPlayer1->URL(), QString());
     QList<int> pointerWhileOpening;
     connect(m_form->WindowsMediaPlayer1->mediaPlayer(), &QMediaPlayer::sourceChanged, this,
             [&] { pointerWhileOpening.append(m_form->pointer().value()); });

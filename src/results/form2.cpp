@@ -15,15 +15,34 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
+#include <functional>
 
 static const QString kOutputFolderKey = QStringLiteral("Output Folder");
+
+namespace {
+// The results list. Moving to another row with the keyboard chooses it, as a click does; a
+// current row set any other way (focus, refill) plays nothing.
+class ResultsListView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    std::function<void(int)> onKeyboardChoice;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        if (currentIndex().isValid() && currentIndex() != before && onKeyboardChoice)
+            onKeyboardChoice(currentIndex().row());
+    }
+};
+} // namespace
 
 Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
     : QWidget(parent), m_context(context), m_mainWindow(mainWindow),
@@ -33,7 +52,9 @@ Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
     setWindowTitle(QStringLiteral("Preview"));
     setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
 
-    ListView1 = new QTreeView(this);
+    auto *list = new ResultsListView(this);
+    list->onKeyboardChoice = [this](int row) { ListView1_ItemClick(row); };
+    ListView1 = list;
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     ListView1->setModel(m_results);
@@ -82,16 +103,9 @@ Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
     connect(PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
     connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
-    // A click plays the clicked row, even the one already selected; a selection made with the
-    // keyboard plays too. A mouse press also moves the current row, so that change waits for
-    // the click instead of playing the clip twice.
+    // A click plays the clicked row, even the one already playing.
     connect(ListView1, &QTreeView::clicked, this,
             [this](const QModelIndex &index) { ListView1_ItemClick(index.row()); });
-    connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && QGuiApplication::mouseButtons() == Qt::NoButton)
-                    ListView1_ItemClick(current.row());
-            });
 
     m_pointer->watch(this, PointerDefault);
     // Frame1 hears the moves its button leaves unhandled too; only its own area counts for it.
