@@ -1,15 +1,290 @@
 #include "results/form2.h"
 
+#include "app/appicon.h"
+#include "app/cursorfile.h"
+#include "app/errorreport.h"
+#include "app/settings.h"
+#include "app/windowroutines.h"
+#include "inputlist/folderroutines.h"
 #include "results/playerwidget.h"
+#include "results/resultsaver.h"
 #include "results/resultsmodel.h"
+#include "util/fileutil.h"
+#include "util/twips.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeView>
+#include <functional>
+
+static const QString kOutputFolderKey = QStringLiteral("Output Folder");
+
+namespace {
+// The results list. Moving to another row with the keyboard chooses it, as a click does; a
+// current row set any other way (focus, refill) plays nothing.
+class ResultsListView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    std::function<void(int)> onKeyboardChoice;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        if (currentIndex().isValid() && currentIndex() != before && onKeyboardChoice)
+            onKeyboardChoice(currentIndex().row());
+    }
+};
+} // namespace
 
 Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
     : QWidget(parent), m_context(context), m_mainWindow(mainWindow),
-      m_results(new ResultsModel(this))
+      m_results(new ResultsModel(this)), m_pointer(new WindowPointer(this))
 {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Preview"));
+    setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+
+    auto *list = new ResultsListView(this);
+    list->onKeyboardChoice = [this](int row) { ListView1_ItemClick(row); };
+    ListView1 = list;
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+    ListView1->setModel(m_results);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Saving uses the display names the run set, so they are not edited in place.
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
     WindowsMediaPlayer1 = new PlayerWidget(this);
+    WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
+
+    Frame1 = new QGroupBox(QStringLiteral("Save Result(s) To This Folder"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+
+    const QFont buttonFont = [] {
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(11.25);
+        font.setBold(true);
+        return font;
+    }();
+    auto makeButton = [&](QWidget *parentWidget, const char *name, const QString &caption) {
+        auto *button = new QPushButton(caption, parentWidget);
+        button->setObjectName(QLatin1String(name));
+        button->setFont(buttonFont);
+        button->setAutoDefault(false);
+        return button;
+    };
+    PushButton7 = makeButton(Frame1, "PushButton7", QStringLiteral("..."));
+    PushButton8 = makeButton(this, "PushButton8", QStringLiteral("< Back"));
+    PushButton6 = makeButton(this, "PushButton6", QStringLiteral("Save Results"));
+
+    setTabOrder(ListView1, Text1);
+    setTabOrder(Text1, PushButton7);
+    setTabOrder(PushButton7, PushButton8);
+    setTabOrder(PushButton8, PushButton6);
+
+    layoutControls();
+
+    connect(PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+    connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
+    // A click plays the clicked row, even the one already playing.
+    connect(ListView1, &QTreeView::clicked, this,
+            [this](const QModelIndex &index) { ListView1_ItemClick(index.row()); });
+
+    m_pointer->watch(this, PointerDefault);
+    // Frame1 hears the moves its button leaves unhandled too; only its own area counts for it.
+    Frame1->setMouseTracking(true);
+    Frame1->installEventFilter(this);
+    m_pointer->watch(ListView1, PointerDefault);
+    for (QPushButton *button : {PushButton6, PushButton7, PushButton8})
+        m_pointer->watch(button, PointerCustom);
 }
 
 Form2::~Form2() = default;
 
-void Form2::Form_Load() {}
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Frame1) {
+        if (event->type() == QEvent::Enter)
+            m_pointer->mouseMoved(PointerDefault);
+        if (event->type() == QEvent::MouseMove &&
+            !Frame1->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            m_pointer->mouseMoved(PointerDefault);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form2::layoutControls()
+{
+    const double dpi = windowDpi(this);
+    setFixedSize(twipsToPixels(8040, dpi), twipsToPixels(9465, dpi));
+    ListView1->setGeometry(twipsRect(120, 120, 7800, 1815, dpi));
+    WindowsMediaPlayer1->setGeometry(twipsRect(120, 2040, 7800, 5895, dpi));
+    Frame1->setGeometry(twipsRect(120, 8010, 7800, 810, dpi));
+    Text1->setGeometry(twipsRect(240, 300, 6540, 345, dpi));
+    PushButton7->setGeometry(twipsRect(6840, 300, 720, 345, dpi));
+    PushButton8->setGeometry(twipsRect(120, 8955, 3720, 405, dpi));
+    PushButton6->setGeometry(twipsRect(3960, 8955, 3960, 405, dpi));
+}
+
+void Form2::Form_Load()
+{
+    ApplySystemColours(this);
+    CentreForm(this);
+    setWindowTitle(QStringLiteral("Quenlide"));
+    setWindowIcon(applicationIcon());
+    const QString cursorPath = m_context.programFolder + QStringLiteral("/HAND-M.CUR");
+    if (FileExists(cursorPath)) {
+        // A cursor file that cannot be read leaves the ordinary arrow.
+        if (const auto cursor = loadCursorFile(cursorPath))
+            m_pointer->setCustomCursor(*cursor);
+    }
+    // The default is looked up even when a stored value exists; setting the text stores it.
+    const QString desktop = GetDesktopPath();
+    Text1->setText(ReadSetting(kOutputFolderKey, desktop));
+    m_results->setHeaderText(QStringLiteral("Preview"));
+    ListView1->header()->resizeSection(0, twipsToPixels(6500, windowDpi(this)));
+}
+
+void Form2::ListView1_ItemClick(int row)
+{
+    if (m_results->count() == 0 || row < 0)
+        return;
+    m_pointer->setValue(PointerHourglass);
+    // A row without a work path (the two lists out of step) has nothing to play.
+    if (row < mColMP4Files.size())
+        WindowsMediaPlayer1->setURL(mColMP4Files.at(row));
+    m_pointer->setValue(PointerDefault);
+}
+
+void Form2::Text1_Change(const QString &text)
+{
+    // This handler has no error report. A store that cannot be written is told once, not on
+    // every keystroke, and again only after it has worked in between.
+    try {
+        WriteSetting(kOutputFolderKey, text);
+        m_settingStoreFailed = false;
+    } catch (const QuenlideError &error) {
+        if (!m_settingStoreFailed) {
+            m_settingStoreFailed = true;
+            showMessage(error.description(), MessageIcon::Warning);
+        }
+    }
+}
+
+void Form2::showMessage(const QString &text, MessageIcon icon)
+{
+    MessageRequest request;
+    request.parent = this;
+    request.text = text;
+    request.title = QStringLiteral("Quenlide");
+    request.buttons = MessageButtons::Ok;
+    request.icon = icon;
+    m_context.seams.messages.show(request);
+}
+
+void Form2::PushButton6_Click()
+{
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton6_Click")));
+    const QString folder = Text1->text();
+    if (handler.test(106, [&] { return !outputFolderExists(folder); })) {
+        handler.step(108, [&] {
+            showMessage(QStringLiteral("Output folder not exists."), MessageIcon::Warning);
+        });
+        return;
+    }
+    int count = 0;
+    handler.step(110, [&] { count = m_results->count(); });
+    for (int i = 0; i < count; ++i) {
+        QString destination;
+        handler.step(127, [&] {
+            // A folder text ending in "/" doubles the separator; the file system reads it as one.
+            destination = folder + QLatin1Char('/') + m_results->displayName(i);
+        });
+        handler.step(128, [&] {
+            if (i >= mColMP4Files.size())
+                throw QuenlideError(QStringLiteral("Subscript out of range"));
+            saveResultCopy(mColMP4Files.at(i), destination);
+        });
+        handler.step(130, [] {});
+    }
+    handler.step(132, [&] { showMessage(QStringLiteral("Done."), MessageIcon::None); });
+}
+
+void Form2::PushButton7_Click()
+{
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
+    QString answer;
+    handler.step(100, [&] {
+        answer =
+            BrowseForFolder(m_context.seams.folders, this, QStringLiteral("Please select folder:"));
+    });
+    if (handler.test(102, [&] { return answer.isEmpty(); }))
+        return;
+    if (handler.test(104, [&] { return !answer.endsWith(QLatin1Char('/')); }))
+        handler.step(106, [&] { Text1->setText(answer + QLatin1Char('/')); });
+    else
+        handler.step(108, [&] { Text1->setText(answer); });
+}
+
+void Form2::PushButton8_Click()
+{
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton8_Click")));
+    handler.step(100, [&] { WindowsMediaPlayer1->setURL(QString()); });
+    handler.step(102, [&] { WindowsMediaPlayer1->stop(); });
+    qsizetype count = 0;
+    handler.step(104, [&] { count = mColMP4Files.size(); });
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString path = mColMP4Files.value(i);
+        if (handler.test(106, [&] { return isOrdinaryFile(path); }))
+            handler.step(108, [&] { DeleteFileQuietly(path); });
+        handler.step(110, [] {});
+    }
+    handler.step(112, [&] {
+        if (m_mainWindow)
+            m_mainWindow->show();
+    });
+    handler.step(114, [&] { hide(); });
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused. A second close arriving while pending events are processed
+    // below finds the clean-up already under way.
+    event->accept();
+    if (m_closing)
+        return;
+    m_closing = true;
+    WindowsMediaPlayer1->setURL(QString());
+    WindowsMediaPlayer1->stop();
+    for (const QString &path : std::as_const(mColMP4Files)) {
+        if (isOrdinaryFile(path))
+            DeleteFileQuietly(path);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    emit programEndRequested();
+    m_closing = false;
+}

@@ -6,7 +6,13 @@
 #include <QWidget>
 
 class PlayerWidget;
+class QGroupBox;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QTreeView;
 class ResultsModel;
+class WindowPointer;
 
 // The results window: converted files, the player, the output folder, saving and going back.
 class Form2 : public QWidget {
@@ -24,14 +30,40 @@ public:
     // Work path of result i, at the same position as row i of the results list.
     QStringList mColMP4Files;
 
+    WindowPointer &pointer() const { return *m_pointer; }
+
+    QTreeView *ListView1 = nullptr;
     PlayerWidget *WindowsMediaPlayer1 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLineEdit *Text1 = nullptr;         // output folder text
+    QPushButton *PushButton7 = nullptr; // "..."
+    QPushButton *PushButton8 = nullptr; // "< Back"
+    QPushButton *PushButton6 = nullptr; // "Save Results"
 
 signals:
     // Closing this window ends the program after its clean-up.
     void programEndRequested();
 
+public slots:
+    void PushButton6_Click();
+    void PushButton7_Click();
+    void PushButton8_Click();
+    // Plays the result in `row` (0-based) of the results list.
+    void ListView1_ItemClick(int row);
+    void Text1_Change(const QString &text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void layoutControls();
+    void showMessage(const QString &text, MessageIcon icon);
+
     AppContext m_context;
     QWidget *m_mainWindow;
     ResultsModel *m_results = nullptr;
+    WindowPointer *m_pointer = nullptr;
+    bool m_settingStoreFailed = false;
+    bool m_closing = false;
 };

@@ -1,15 +1,86 @@
 #include "results/playerwidget.h"
 
-#include <QMediaPlayer>
+#include "results/playercontrols.h"
 
-PlayerWidget::PlayerWidget(QWidget *parent) : QWidget(parent), m_player(new QMediaPlayer(this)) {}
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+PlayerWidget::PlayerWidget(QWidget *parent)
+    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)),
+      m_video(new QVideoWidget(this)), m_controls(new PlayerControls(this))
+{
+    m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+    m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_player->setVideoOutput(m_video);
+    m_audio->setVolume(m_controls->volume() / 100.0f);
+    attachAudio();
+    connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, &PlayerWidget::attachAudio);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_video, 1);
+    layout->addWidget(m_controls);
+
+    connect(m_controls, &PlayerControls::play, m_player, &QMediaPlayer::play);
+    connect(m_controls, &PlayerControls::pause, m_player, &QMediaPlayer::pause);
+    connect(m_controls, &PlayerControls::stop, m_player, &QMediaPlayer::stop);
+    connect(m_controls, &PlayerControls::seek, m_player, &QMediaPlayer::setPosition);
+    connect(m_controls, &PlayerControls::changeVolume, this,
+            [this](int volume) { m_audio->setVolume(volume / 100.0f); });
+
+    connect(m_player, &QMediaPlayer::playbackStateChanged, m_controls, &PlayerControls::setState);
+    connect(m_player, &QMediaPlayer::durationChanged, m_controls, &PlayerControls::setDuration);
+    connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString &text) {
+                if (error != QMediaPlayer::NoError)
+                    setError(text.isEmpty() ? QStringLiteral("The file cannot be played.") : text);
+            });
+}
 
 void PlayerWidget::setURL(const QString &path)
 {
     m_url = path;
+    setError(QString());
+    if (path.isEmpty()) {
+        // An empty source closes the clip, so the work file is no longer held open.
+        m_player->setSource(QUrl());
+        return;
+    }
+    m_player->setSource(QUrl::fromLocalFile(path));
+    m_player->play();
+}
+
+void PlayerWidget::attachAudio()
+{
+    // Some media back ends hold the picture still while an audio output has no device to play
+    // to (no sound server, a headless session); without one the clip plays silently instead.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        m_player->setAudioOutput(nullptr);
+        return;
+    }
+    m_audio->setDevice(device);
+    m_player->setAudioOutput(m_audio);
+}
+
+bool PlayerWidget::hasAudio() const
+{
+    return m_player->audioOutput() != nullptr;
 }
 
 void PlayerWidget::stop()
 {
     m_player->stop();
+}
+
+void PlayerWidget::setError(const QString &text)
+{
+    m_error = text;
+    m_controls->showError(text);
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QMediaDevices>
 #include <QString>
 #include <QWidget>
 
+class PlayerControls;
+class QAudioOutput;
 class QMediaPlayer;
+class QVideoWidget;
 
-// The embedded player: picture, sound and its own transport controls.
+// The embedded player: picture, sound and its own transport controls. Assigning a file starts
+// its playback; errors show in the controls, never in a dialog.
 class PlayerWidget : public QWidget {
     Q_OBJECT
 
@@ -18,8 +23,23 @@ public:
     void stop();
 
     QMediaPlayer *mediaPlayer() const { return m_player; }
+    QAudioOutput *audioOutput() const { return m_audio; }
+    QVideoWidget *videoWidget() const { return m_video; }
+    PlayerControls *controls() const { return m_controls; }
+    // True while sound goes to an audio device.
+    bool hasAudio() const;
+    // The last error the player reported for the current clip; empty when none.
+    QString errorText() const { return m_error; }
 
 private:
+    void setError(const QString &text);
+    void attachAudio();
+
     QString m_url;
+    QString m_error;
     QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audio = nullptr;
+    QVideoWidget *m_video = nullptr;
+    PlayerControls *m_controls = nullptr;
+    QMediaDevices m_devices;
 };

@@ -1,0 +1,136 @@
+#include "results/playercontrols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+QString formatPlayerTime(qint64 ms)
+{
+    const qint64 seconds = qMax<qint64>(0, ms) / 1000;
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds / 60) % 60;
+    const qint64 s = seconds % 60;
+    if (h > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
+{
+    m_playButton = new QToolButton(this);
+    m_playButton->setObjectName(QStringLiteral("playButton"));
+    m_playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_playButton->setToolTip(QStringLiteral("Play"));
+
+    m_stopButton = new QToolButton(this);
+    m_stopButton->setObjectName(QStringLiteral("stopButton"));
+    m_stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    m_stopButton->setToolTip(QStringLiteral("Stop"));
+    m_stopButton->setEnabled(false);
+
+    m_seekSlider = new QSlider(Qt::Horizontal, this);
+    m_seekSlider->setObjectName(QStringLiteral("seekSlider"));
+    m_seekSlider->setRange(0, 0);
+
+    m_timeLabel = new QLabel(this);
+    m_timeLabel->setObjectName(QStringLiteral("timeLabel"));
+
+    auto *volumeIcon = new QLabel(this);
+    volumeIcon->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+
+    m_volumeSlider = new QSlider(Qt::Horizontal, this);
+    m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    m_volumeSlider->setRange(0, 100);
+    m_volumeSlider->setValue(50);
+    m_volumeSlider->setFixedWidth(80);
+    m_volumeSlider->setToolTip(QStringLiteral("Volume"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_playButton);
+    layout->addWidget(m_stopButton);
+    layout->addWidget(m_seekSlider, 1);
+    layout->addWidget(m_timeLabel);
+    layout->addWidget(volumeIcon);
+    layout->addWidget(m_volumeSlider);
+
+    connect(m_playButton, &QToolButton::clicked, this, &PlayerControls::playClicked);
+    connect(m_stopButton, &QToolButton::clicked, this, &PlayerControls::stop);
+    // Dragging seeks when released; clicks and keys on the slider seek at once.
+    connect(m_seekSlider, &QSlider::sliderReleased, this,
+            [this] { emit seek(qint64(m_seekSlider->value()) * 1000); });
+    connect(m_seekSlider, &QSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove)
+            emit seek(qint64(m_seekSlider->sliderPosition()) * 1000);
+    });
+    connect(m_volumeSlider, &QSlider::valueChanged, this, &PlayerControls::changeVolume);
+
+    updateTimeLabel();
+}
+
+int PlayerControls::volume() const
+{
+    return m_volumeSlider->value();
+}
+
+void PlayerControls::setState(QMediaPlayer::PlaybackState state)
+{
+    m_state = state;
+    const bool playing = state == QMediaPlayer::PlayingState;
+    m_playButton->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_playButton->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_stopButton->setEnabled(state != QMediaPlayer::StoppedState);
+}
+
+void PlayerControls::setDuration(qint64 ms)
+{
+    m_duration = ms;
+    m_seekSlider->setMaximum(int(ms / 1000));
+    updateTimeLabel();
+}
+
+void PlayerControls::setPosition(qint64 ms)
+{
+    m_position = ms;
+    if (!m_seekSlider->isSliderDown())
+        m_seekSlider->setValue(int(ms / 1000));
+    updateTimeLabel();
+}
+
+void PlayerControls::setVolume(int volume)
+{
+    m_volumeSlider->setValue(volume);
+}
+
+void PlayerControls::showError(const QString &text)
+{
+    m_error = text;
+    updateTimeLabel();
+}
+
+void PlayerControls::playClicked()
+{
+    if (m_state == QMediaPlayer::PlayingState)
+        emit pause();
+    else
+        emit play();
+}
+
+void PlayerControls::updateTimeLabel()
+{
+    if (!m_error.isEmpty()) {
+        // The full text would crowd out the seek slider.
+        m_timeLabel->setText(QStringLiteral("Cannot play"));
+        m_timeLabel->setToolTip(m_error);
+        return;
+    }
+    m_timeLabel->setToolTip(QString());
+    m_timeLabel->setText(formatPlayerTime(m_position) + QStringLiteral(" / ") +
+                         formatPlayerTime(m_duration));
+}

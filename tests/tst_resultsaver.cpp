@@ -1,0 +1,227 @@
+#include "app/quenlideerror.h"
+#include "results/resultsaver.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+class TestResultSaver : public QObject {
+    Q_OBJECT
+
+private slots:
+    void folderTest_data();
+    void folderTest();
+    void copyWritesAndReplaces_data();
+    void copyWritesAndReplaces();
+    void failedCopyKeepsDestination_data();
+    void failedCopyKeepsDestination();
+    void fullDiskKeepsDestination();
+    void sourceItselfIsNeverWritten_data();
+    void sourceItselfIsNeverWritten();
+
+private:
+    static QByteArray contents(const QString &path);
+    // Every name in `folder`, hidden ones included, so a left-over temporary file shows.
+    static QStringList names(const QString &folder);
+};
+
+QByteArray TestResultSaver::contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList TestResultSaver::names(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+void TestResultSaver::folderTest_data()
+{
+    QTest::addColumn<QString>("relative"); // "<none>" for the empty text
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("empty text") << "<none>" << false;
+    QTest::newRow("folder") << "out" << true;
+    QTest::newRow("folder with /") << "out/" << true;
+    QTest::newRow("folder with //") << "out//" << true;
+    QTest::newRow("deleted folder") << "gone/" << false;
+    QTest::newRow("file without /") << "file.txt" << true;
+    QTest::newRow("file with /") << "file.txt/" << false;
+    QTest::newRow("hidden file") << ".hidden" << false;
+}
+
+void TestResultSaver::folderTest()
+{
+    QFETCH(QString, relative);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("file.txt")), "x"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral(".hidden")), "x"));
+    const QString text =
+        relative == QLatin1String("<none>") ? QString() : dir.path() + QLatin1Char('/') + relative;
+    QCOMPARE(outputFolderExists(text), exists);
+    QVERIFY(outputFolderExists(QStringLiteral("/")));
+}
+
+void TestResultSaver::copyWritesAndReplaces_data()
+{
+    QTest::addColumn<QByteArray>("old"); // "" = no file there yet
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("new file") << QByteArray() << QByteArray("result");
+    QTest::newRow("longer file replaced") << QByteArray(5000, 'o') << QByteArray("short");
+    QTest::newRow("several megabytes") << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm');
+    QTest::newRow("empty result") << QByteArray("old") << QByteArray();
+}
+
+void TestResultSaver::copyWritesAndReplaces()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, data);
+    QTemporaryDir work;
+    QTemporaryDir out;
+    const QString source = work.filePath(QStringLiteral("tvorin12345678.mp4"));
+    QVERIFY(writeFile(source, data));
+    // Doubled separator, as the folder text "…/" plus "/" plus the name gives it.
+    const QString destination = out.path() + QStringLiteral("//clip.mp4");
+    if (!old.isEmpty())
+        QVERIFY(writeFile(out.filePath(QStringLiteral("clip.mp4")), old));
+    saveResultCopy(source, destination);
+    QCOMPARE(contents(out.filePath(QStringLiteral("clip.mp4"))), data);
+    QCOMPARE(contents(source), data);
+    QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+}
+
+void TestResultSaver::failedCopyKeepsDestination_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("destination is a folder") << "folder";
+    QTest::newRow("source missing") << "no source";
+    QTest::newRow("read-only output folder") << "read-only folder";
+    QTest::newRow("read-only destination file") << "read-only file";
+}
+
+void TestResultSaver::failedCopyKeepsDestination()
+{
+    QFETCH(QString, how);
+    const bool needsPermissions = how.startsWith(QLatin1String("read-only"));
+    if (needsPermissions && ::geteuid() == 0)
+        QSKIP("root writes whatever the permissions say");
+    QTemporaryDir work;
+    QTemporaryDir out;
+    QString source = work.filePath(QStringLiteral("tvorin11111111.mp4"));
+    QVERIFY(writeFile(source, "new result"));
+    const QString destination = out.filePath(QStringLiteral("clip.mp4"));
+    if (how == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
+    } else {
+        QVERIFY(writeFile(destination, "the user's file"));
+    }
+    if (how == QLatin1String("no source"))
+        source = work.filePath(QStringLiteral("gone.mp4"));
+    if (how == QLatin1String("read-only folder"))
+        QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
+    if (how == QLatin1String("read-only file"))
+        QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
+
+    QString description;
+    try {
+        saveResultCopy(source, destination);
+    } catch (const QuenlideError &error) {
+        description = error.description();
+    }
+    if (needsPermissions) {
+        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QVERIFY2(!description.isEmpty(), "the copy should have failed");
+    if (how == QLatin1String("folder"))
+        QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
+    else
+        QCOMPARE(contents(destination), QByteArray("the user's file"));
+    QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+}
+
+void TestResultSaver::fullDiskKeepsDestination()
+{
+    // A file size limit makes writes fail the way a full disk does, for any user.
+    QTemporaryDir work;
+    QTemporaryDir out;
+    const QString source = work.filePath(QStringLiteral("tvorin22222222.mp4"));
+    QVERIFY(writeFile(source, QByteArray(4 * 1024 * 1024, 'v')));
+    const QString destination = out.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(writeFile(destination, "the user's file"));
+
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1024 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        saveResultCopy(source, destination);
+    } catch (const QuenlideError &) {
+        failed = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(failed);
+    QCOMPARE(contents(destination), QByteArray("the user's file"));
+    QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+}
+
+void TestResultSaver::sourceItselfIsNeverWritten_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same path") << "same" << true;
+    QTest::newRow("same path, doubled separator") << "doubled" << true;
+    QTest::newRow("symbolic link to the source") << "symlink" << true;
+    QTest::newRow("hard link to the source") << "hardlink" << true;
+    QTest::newRow("other file, same contents") << "copy" << false;
+}
+
+void TestResultSaver::sourceItselfIsNeverWritten()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, refused);
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("tvorin33333333.mp4"));
+    QVERIFY(writeFile(source, "the only copy"));
+    QString destination = work.filePath(QStringLiteral("clip.mp4"));
+    if (how == QLatin1String("same"))
+        destination = source;
+    else if (how == QLatin1String("doubled"))
+        destination = work.path() + QStringLiteral("//tvorin33333333.mp4");
+    else if (how == QLatin1String("symlink"))
+        QVERIFY(QFile::link(source, destination));
+    else if (how == QLatin1String("hardlink"))
+        QCOMPARE(::link(QFile::encodeName(source).constData(),
+                        QFile::encodeName(destination).constData()),
+                 0);
+    else
+        QVERIFY(writeFile(destination, "the only copy"));
+
+    bool threw = false;
+    try {
+        saveResultCopy(source, destination);
+    } catch (const QuenlideError &error) {
+        threw = true;
+        QVERIFY(!error.description().isEmpty());
+    }
+    QCOMPARE(threw, refused);
+    QCOMPARE(contents(source), QByteArray("the only copy"));
+    QCOMPARE(contents(destination), QByteArray("the only copy"));
+}
+
+QTEST_GUILESS_MAIN(TestResultSaver)
+#include "tst_resultsaver.moc"
