@@ -1,6 +1,7 @@
 // Stands in for ffmpeg in the tests. It behaves as the environment tells it:
-//   FAKECONVERTER_LOG       append this call's arguments to that file: a line with the count,
-//                           then per argument its byte length, ":", the bytes and a newline
+//   FAKECONVERTER_LOG       append this call's argv (program first) to that file: a line with
+//                           the count, then per entry its byte length, ":", the bytes and "\n"
+// Like the real converter it fails (exit 1, nothing written) when the "-i" source is missing.
 //   FAKECONVERTER_PIDFILE   write the process id to that file first
 //   FAKECONVERTER_FAIL_FOR  exit 1 without writing when the source (after "-i") contains it
 //   FAKECONVERTER_BYTES     bytes written to the last argument (default 1024; -1 writes nothing)
@@ -47,8 +48,8 @@ int main(int argc, char *argv[])
     }
 
     if (const QByteArray logFile = env("FAKECONVERTER_LOG"); !logFile.isEmpty()) {
-        QByteArray record = QByteArray::number(argc - 1) + '\n';
-        for (int i = 1; i < argc; ++i) {
+        QByteArray record = QByteArray::number(argc) + '\n';
+        for (int i = 0; i < argc; ++i) {
             const QByteArray arg(argv[i]);
             record += QByteArray::number(arg.size()) + ':' + arg + '\n';
         }
@@ -72,14 +73,18 @@ int main(int argc, char *argv[])
     }
 
     QByteArray source;
+    bool hasInput = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "-i") {
             source = argv[i + 1];
+            hasInput = true;
             break;
         }
     }
     if (const QByteArray failFor = env("FAKECONVERTER_FAIL_FOR");
         !failFor.isEmpty() && source.contains(failFor))
+        return 1;
+    if (hasInput && !QFile::exists(QFile::decodeName(source)))
         return 1;
 
     const int bytes = envInt("FAKECONVERTER_BYTES", 1024);
