@@ -46,6 +46,7 @@ private slots:
     void sameSourceTwice();
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
+    void noWorkFolderConvertsNothing();
     void closingStopsTheConverter_data();
     void closingStopsTheConverter();
     void secondStartDoesNothing();
@@ -420,6 +421,17 @@ void TestBatchRun::workFolderFromTheEnvironment()
     } else {
         QCOMPARE(folder, own);
     }
+}
+
+void TestBatchRun::noWorkFolderConvertsNothing()
+{
+    // "temp" names a folder that is not there: no private folder can be made in it.
+    m_env->set("temp", QFile::encodeName(m_temp->filePath(QStringLiteral("gone"))));
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(calls().size(), 0);
+    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    QVERIFY(m_form->isVisible());
 }
 
 void TestBatchRun::closingStopsTheConverter_data()
