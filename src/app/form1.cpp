@@ -57,7 +57,7 @@ public:
     void hideMain() override { m_form.hide(); }
     void setProgressValue(double value) override
     {
-        // Halves go to the even neighbour, as the bar's own conversion from a fraction does.
+        // The bar holds whole numbers; a fraction is rounded half to even.
         m_form.ProgressBar1->setValue(static_cast<int>(std::nearbyint(value)));
     }
     void setProgressText(const QString &text) override { m_form.ProgressBar1->setText(text); }
