@@ -7,9 +7,13 @@
 #include "app/inputlistview.h"
 #include "app/textprogressbar.h"
 #include "app/windowroutines.h"
+#include "convert/batchrun.h"
 #include "inputlist/folderroutines.h"
 #include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
+#include "results/form2.h"
+#include "results/playerwidget.h"
+#include "results/resultsmodel.h"
 #include "splash/splash.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
@@ -17,10 +21,61 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
+#include <cmath>
+
+namespace {
+
+// The run's view of the two windows.
+class Form1RunHost final : public BatchRunHost {
+public:
+    explicit Form1RunHost(Form1 &form) : m_form(form) {}
+
+    QWidget *window() override { return &m_form; }
+    int inputCount() override { return m_form.inputList().count(); }
+    QString inputText(int row) override { return m_form.inputList().text(row); }
+    void clearResultRows() override { m_form.form2()->results().clearRows(); }
+    void clearResultPaths() override { m_form.form2()->mColMP4Files = QStringList(); }
+    void addResultRow(const QString &displayName) override
+    {
+        m_form.form2()->results().addRow(displayName);
+    }
+    void appendResultPath(const QString &workPath) override
+    {
+        m_form.form2()->mColMP4Files.append(workPath);
+    }
+    int resultRowCount() override { return m_form.form2()->results().count(); }
+    QString firstResultPath() override
+    {
+        const QStringList &paths = m_form.form2()->mColMP4Files;
+        if (paths.isEmpty())
+            throw QuenlideError(QStringLiteral("Subscript out of range"));
+        return paths.first();
+    }
+    void setPlayerURL(const QString &path) override
+    {
+        m_form.form2()->WindowsMediaPlayer1->setURL(path);
+    }
+    void showResults() override { m_form.form2()->show(); }
+    void hideMain() override { m_form.hide(); }
+    void setProgressValue(double value) override
+    {
+        // The bar holds whole numbers; a fraction is rounded half to even.
+        m_form.ProgressBar1->setValue(static_cast<int>(std::nearbyint(value)));
+    }
+    void setProgressText(const QString &text) override { m_form.ProgressBar1->setText(text); }
+    void setPointer(int value) override { m_form.pointer().setValue(value); }
+
+private:
+    Form1 &m_form;
+};
+
+} // namespace
 
 Form1::Form1(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
-      m_pointer(new WindowPointer(this))
+      m_pointer(new WindowPointer(this)), m_runHost(std::make_unique<Form1RunHost>(*this)),
+      m_run(std::make_unique<BatchRun>(*m_runHost, context.seams.messages, context.seams.random,
+                                       context.programFolder))
 {
     setObjectName(QStringLiteral("Form1"));
     setAutoFillBackground(true);
@@ -78,7 +133,26 @@ Form1::Form1(const AppContext &context, QWidget *parent)
         m_pointer->watch(button, PointerCustom);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    m_run->stop();
+}
+
+Form2 *Form1::form2()
+{
+    if (!m_form2) {
+        m_form2 = std::make_unique<Form2>(m_context, this);
+        connect(m_form2.get(), &Form2::programEndRequested, this, &Form1::stopRunAndEndProgram);
+        m_form2->Form_Load();
+    }
+    return m_form2.get();
+}
+
+void Form1::stopRunAndEndProgram()
+{
+    m_run->stop();
+    emit programEndRequested();
+}
 
 void Form1::layoutControls()
 {
@@ -167,10 +241,15 @@ void Form1::ListView1_OLEDragDrop(const QStringList &paths)
     AddDroppedItems(*m_inputList, paths, eventYield());
 }
 
-void Form1::PushButton2_Click() {}
+void Form1::PushButton2_Click()
+{
+    m_run->start();
+}
 
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // The program ends with this window; a converter still running must not outlive it.
+    m_run->stop();
     event->accept();
     emit programEndRequested();
 }

@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <memory>
 
+class BatchRun;
+class BatchRunHost;
+class Form2;
 class InputList;
 class InputListView;
 class QPushButton;
@@ -27,6 +30,9 @@ public:
     InputList &inputList() const { return *m_inputList; }
     WindowPointer &pointer() const { return *m_pointer; }
     Splash *splash() const { return m_splash.get(); }
+    // The results window: made and loaded the first time a run touches it.
+    Form2 *form2();
+    BatchRun &batchRun() const { return *m_run; }
 
     InputListView *ListView1 = nullptr;
     TextProgressBar *ProgressBar1 = nullptr;
@@ -48,6 +54,8 @@ public slots:
     void PushButton7_Click();
     void ListView1_OLEDragDrop(const QStringList &paths);
     void RemoveSelectedInputRow();
+    // The results window ended the program: no converter may outlive it.
+    void stopRunAndEndProgram();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -60,4 +68,7 @@ private:
     InputList *m_inputList = nullptr;
     WindowPointer *m_pointer = nullptr;
     std::unique_ptr<Splash> m_splash;
+    std::unique_ptr<Form2> m_form2;
+    std::unique_ptr<BatchRunHost> m_runHost;
+    std::unique_ptr<BatchRun> m_run;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "convert/processrunner.h"
+#include "platform/seams.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the conversion run needs from the windows: the main window's input list, progress bar
+// and pointer, and the results window's list, paths and player.
+class BatchRunHost {
+public:
+    virtual ~BatchRunHost() = default;
+
+    // Owner of the message boxes the run shows.
+    virtual QWidget *window() = 0;
+
+    // The input list (rows counted from 0).
+    virtual int inputCount() = 0;
+    virtual QString inputText(int row) = 0;
+
+    // The results window; the first of these calls in a run loads it.
+    virtual void clearResultRows() = 0;
+    virtual void clearResultPaths() = 0;
+    virtual void addResultRow(const QString &displayName) = 0;
+    virtual void appendResultPath(const QString &workPath) = 0;
+    virtual int resultRowCount() = 0;
+    // Work path of the first result; throws QuenlideError when there is none.
+    virtual QString firstResultPath() = 0;
+    virtual void setPlayerURL(const QString &path) = 0;
+    virtual void showResults() = 0;
+    virtual void hideMain() = 0;
+
+    // The main window's progress bar and pointer (0 default, 11 hourglass).
+    virtual void setProgressValue(double value) = 0;
+    virtual void setProgressText(const QString &text) = 0;
+    virtual void setPointer(int value) = 0;
+};
+
+// ffmpeg beside the program when it is there and executable, else the one on PATH, else the
+// path beside the program (which then fails to start, so every source fails).
+QString converterPath(const QString &programFolder);
+// The converter's fixed options around the two paths, each path one argument.
+QStringList converterArguments(const QString &sourcePath, const QString &workPath);
+// The source file's name without its last extension, followed by ".mp4".
+QString displayNameFor(const QString &sourcePath);
+
+// "Start Converting": converts every row of the input list, one converter at a time, into
+// fresh work files and hands the good ones to the results window.
+class BatchRun {
+public:
+    BatchRun(BatchRunHost &host, MessageBoxes &messages, RandomSource &random,
+             QString programFolder);
+    ~BatchRun();
+
+    // The whole run; does nothing while a run is already going on.
+    void start();
+    bool isActive() const { return m_active; }
+
+    // Ends an active run at once: its converter is stopped (terminate, kill after a short grace)
+    // and its partial work file removed; no result is handed over and no message shown.
+    void stop();
+
+private:
+    void discard(const QString &workPath);
+
+    BatchRunHost &m_host;
+    MessageBoxes &m_messages;
+    RandomSource &m_random;
+    QString m_programFolder;
+    RunControl m_control;
+    bool m_active = false;
+    bool m_stopRequested = false;
+    QString m_workFolder;
+    bool m_workFolderChosen = false;
+    QString m_pendingWorkPath; // the file a running converter writes
+};

@@ -1,0 +1,148 @@
+#include "convert/processrunner.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPollIntervalMs = 100;
+// After SIGKILL a process is gone within moments; this only bounds a wait on a hung kernel call.
+constexpr int kAfterKillWaitMs = 5000;
+
+// Why a start failed, judged after the fact from what the program path names.
+int startErrorNumber(const QString &program)
+{
+    if (program.isEmpty())
+        return kErrorInvalidArgument;
+    QString path = program;
+    if (!program.contains(QLatin1Char('/'))) {
+        path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            return kErrorFileNotFound;
+    }
+    const QFileInfo info(path);
+    if (!info.exists())
+        return kErrorFileNotFound;
+    if (info.isDir() || !info.isExecutable())
+        return kErrorPermissionDenied;
+    return kErrorFileAccess;
+}
+
+int finishedCode(const QProcess &process)
+{
+    // For a process killed by a signal, QProcess reports the signal number as its exit code.
+    return process.exitStatus() == QProcess::CrashExit ? -process.exitCode() : process.exitCode();
+}
+
+void stopProcess(QProcess &process, std::chrono::milliseconds grace)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (process.waitForFinished(static_cast<int>(grace.count())))
+        return;
+    process.kill();
+    process.waitForFinished(kAfterKillWaitMs);
+}
+
+} // namespace
+
+int settleWindowStyle(std::optional<int> windowStyle)
+{
+    if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)
+        return 6;
+    return *windowStyle;
+}
+
+void RunControl::stop(std::chrono::milliseconds grace)
+{
+    m_stopRequested = true;
+    if (m_process)
+        stopProcess(*m_process, grace);
+    if (m_pause)
+        m_pause->quit();
+}
+
+int RunAndWait(const QString &program, const QStringList &arguments, std::optional<int> windowStyle,
+               const std::function<void(const QString &)> &showText, RunControl *control)
+{
+    // Processes started here never have a window, hidden or minimized alike.
+    (void)settleWindowStyle(windowStyle);
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    // A converter that asks a question reads end-of-file at once instead of waiting forever, and
+    // output nobody reads goes nowhere rather than into a pipe that could fill and stall it.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        // Should this program die without its clean-up, the converter goes with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+    process.start();
+    if (!process.waitForStarted(-1))
+        return kStartFailedBase + startErrorNumber(program);
+
+    QEventLoop pause;
+    QTimer pauseTimer;
+    pauseTimer.setSingleShot(true);
+    pauseTimer.setTimerType(Qt::PreciseTimer);
+    pauseTimer.setInterval(kPollIntervalMs);
+    QObject::connect(&pauseTimer, &QTimer::timeout, &pause, &QEventLoop::quit);
+
+    QProcess *outerProcess = nullptr;
+    QEventLoop *outerPause = nullptr;
+    if (control) {
+        outerProcess = std::exchange(control->m_process, &process);
+        outerPause = std::exchange(control->m_pause, &pause);
+    }
+    auto stopWanted = [control] { return control && control->m_stopRequested; };
+
+    int counter = 0;
+    int exitCode = 0;
+    bool running = true;
+    while (running) {
+        ++counter;
+        if (showText)
+            showText(QStringLiteral("Please wait.. ") + QString::number(counter));
+        running = process.state() != QProcess::NotRunning;
+        exitCode = running ? kStillActive : finishedCode(process);
+        QCoreApplication::processEvents();
+        if (stopWanted())
+            break;
+        pauseTimer.start();
+        if (pause.exec() < 0) {
+            // The program is ending and event loops no longer run: no converter outlives it.
+            if (control)
+                control->m_stopRequested = true;
+            break;
+        }
+        if (stopWanted())
+            break;
+    }
+    if (process.state() != QProcess::NotRunning) {
+        stopProcess(process, RunControl::kDefaultGrace);
+        exitCode = finishedCode(process);
+    } else if (running) {
+        exitCode = finishedCode(process);
+    }
+
+    if (control) {
+        control->m_process = outerProcess;
+        control->m_pause = outerPause;
+    }
+    return exitCode;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "testenv.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <utility>
+
+// Environment changes that last as long as the object; the stand-in converter reads its
+// behaviour from the environment it inherits.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+    ~ScopedEnv()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second.isNull())
+                qunsetenv(it->first.constData());
+            else
+                qputenv(it->first.constData(), it->second);
+        }
+    }
+
+    void set(const char *name, const QByteArray &value)
+    {
+        save(name);
+        qputenv(name, value);
+    }
+    void unset(const char *name)
+    {
+        save(name);
+        qunsetenv(name);
+    }
+
+private:
+    void save(const char *name)
+    {
+        m_saved.append(
+            {QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+    }
+
+    QList<std::pair<QByteArray, QByteArray>> m_saved;
+};
+
+inline QString fakeConverterPath()
+{
+    return testBinaryDir() + QStringLiteral("/fakeconverter");
+}
+
+// Places the stand-in converter in `folder` as "ffmpeg".
+inline bool installFakeConverter(const QString &folder)
+{
+    return QFile::link(fakeConverterPath(), folder + QStringLiteral("/ffmpeg"));
+}
+
+// One entry per converter call: its argv, program first, byte for byte.
+inline QList<QList<QByteArray>> readConverterLog(const QString &path)
+{
+    QFile file(path);
+    QList<QList<QByteArray>> calls;
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    const QByteArray data = file.readAll();
+    qsizetype pos = 0;
+    auto readNumber = [&](char end) {
+        const qsizetype stop = data.indexOf(end, pos);
+        const int value = data.mid(pos, stop - pos).toInt();
+        pos = stop + 1;
+        return value;
+    };
+    while (pos < data.size()) {
+        const int count = readNumber('\n');
+        QList<QByteArray> call;
+        for (int i = 0; i < count; ++i) {
+            const int length = readNumber(':');
+            call.append(data.mid(pos, length));
+            pos += length + 1; // the bytes and their newline
+        }
+        calls.append(call);
+    }
+    return calls;
+}
+
+inline QList<QByteArray> encodedArgv(const QString &program, const QStringList &arguments)
+{
+    QList<QByteArray> argv{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        argv.append(QFile::encodeName(argument));
+    return argv;
+}

@@ -1,0 +1,539 @@
+#include "app/form1.h"
+#include "app/textprogressbar.h"
+#include "app/windowroutines.h"
+#include "convert/batchrun.h"
+#include "convert/workfolder.h"
+#include "fakeconverterenv.h"
+#include "fakeseams.h"
+#include "inputlist/inputlist.h"
+#include "results/form2.h"
+#include "results/playerwidget.h"
+#include "results/resultsmodel.h"
+#include "testenv.h"
+#include "util/fileutil.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+class TestBatchRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void displayNames_data();
+    void displayNames();
+    void converterLookup_data();
+    void converterLookup();
+    void argumentsAndResults();
+    void workNamesAreRedrawnWhileTaken();
+    void progressFollowsTheRows();
+    void rowsAddedDuringTheRun();
+    void firstSourceMissing();
+    void failedConversions_data();
+    void failedConversions();
+    void missingConverter();
+    void emptyListKeepsEarlierResults();
+    void sameSourceTwice();
+    void workFolderFromTheEnvironment_data();
+    void workFolderFromTheEnvironment();
+    void noWorkFolderConvertsNothing();
+    void closingStopsTheConverter_data();
+    void closingStopsTheConverter();
+    void secondStartDoesNothing();
+    void rowsRemovedDuringTheRun_data();
+    void rowsRemovedDuringTheRun();
+
+private:
+    QString source(const QString &name);
+    QString workFolder() const;
+    QStringList workFiles() const;
+    QList<QList<QByteArray>> calls() const { return readConverterLog(m_log); }
+    QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const;
+    void start() { m_form->PushButton2->click(); }
+
+    IsolatedUserDirs m_dirs;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<QTemporaryDir> m_files;
+    std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<Form1> m_form;
+    QString m_log;
+};
+
+void TestBatchRun::init()
+{
+    m_program = std::make_unique<QTemporaryDir>();
+    m_temp = std::make_unique<QTemporaryDir>();
+    m_files = std::make_unique<QTemporaryDir>();
+    QVERIFY(installFakeConverter(m_program->path()));
+    m_env = std::make_unique<ScopedEnv>();
+    const QStringList names = QProcessEnvironment::systemEnvironment().keys();
+    for (const QString &name : names) {
+        if (name.toLower() == QLatin1String("temp"))
+            m_env->unset(name.toLocal8Bit().constData());
+    }
+    m_env->set("temp", QFile::encodeName(m_temp->path()));
+    m_log = m_files->filePath(QStringLiteral("converter.log"));
+    m_env->set("FAKECONVERTER_LOG", QFile::encodeName(m_log));
+    m_seams = std::make_unique<FakeSeams>();
+    for (int i = 0; i < 4000; ++i)
+        m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
+    m_form = std::make_unique<Form1>(m_seams->context(m_program->path()));
+    m_form->show();
+}
+
+void TestBatchRun::cleanup()
+{
+    m_form.reset();
+    m_seams.reset();
+    m_env.reset();
+    m_files.reset();
+    m_temp.reset();
+    m_program.reset();
+}
+
+QString TestBatchRun::source(const QString &name)
+{
+    const QString path = m_files->filePath(name);
+    writeFile(path, "wmv");
+    return path;
+}
+
+QString TestBatchRun::workFolder() const
+{
+    return m_temp->filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
+}
+
+QStringList TestBatchRun::workFiles() const
+{
+    return QDir(workFolder()).entryList({QStringLiteral("tvorin*")}, QDir::Files);
+}
+
+QList<QByteArray> TestBatchRun::expectedArgv(const QString &sourcePath,
+                                             const QString &workPath) const
+{
+    return encodedArgv(m_program->filePath(QStringLiteral("ffmpeg")),
+                       {"-i", sourcePath, "-b", "600", "-vcodec", "mpeg4", "-ab", "128", "-acodec",
+                        "aac", workPath});
+}
+
+void TestBatchRun::displayNames_data()
+{
+    QTest::addColumn<QString>("sourcePath");
+    QTest::addColumn<QString>("displayName");
+    QTest::newRow("plain") << "/v/clip.wmv"
+                           << "clip.mp4";
+    QTest::newRow("two dots") << "/v/a.b.wmv"
+                              << "a.b.mp4";
+    QTest::newRow("dotted folder") << "/v.x/party.final.wmv"
+                                   << "party.final.mp4";
+    QTest::newRow("no extension") << "/v/noext"
+                                  << "noext.mp4";
+    QTest::newRow("hidden") << "/v/.h.wmv"
+                            << ".h.mp4";
+}
+
+void TestBatchRun::displayNames()
+{
+    QFETCH(QString, sourcePath);
+    QFETCH(QString, displayName);
+    QCOMPARE(displayNameFor(sourcePath), displayName);
+}
+
+void TestBatchRun::converterLookup_data()
+{
+    QTest::addColumn<QString>("beside"); // "executable", "plain" or "none"
+    QTest::addColumn<bool>("onPath");
+    QTest::addColumn<QString>("expected"); // "beside" or "path"
+    QTest::newRow("beside the program") << "executable" << true << "beside";
+    QTest::newRow("beside but not executable") << "plain" << true << "path";
+    QTest::newRow("only on PATH") << "none" << true << "path";
+    QTest::newRow("nowhere") << "none" << false << "beside";
+}
+
+void TestBatchRun::converterLookup()
+{
+    QFETCH(QString, beside);
+    QFETCH(bool, onPath);
+    QFETCH(QString, expected);
+    QTemporaryDir program;
+    QTemporaryDir pathFolder;
+    const QString besidePath = program.filePath(QStringLiteral("ffmpeg"));
+    if (beside == QLatin1String("executable"))
+        QVERIFY(installFakeConverter(program.path()));
+    else if (beside == QLatin1String("plain"))
+        QVERIFY(writeFile(besidePath, "not a program"));
+    if (onPath)
+        QVERIFY(installFakeConverter(pathFolder.path()));
+    m_env->set("PATH", QFile::encodeName(pathFolder.path()));
+    QCOMPARE(converterPath(program.path()), expected == QLatin1String("beside")
+                                                ? besidePath
+                                                : pathFolder.filePath(QStringLiteral("ffmpeg")));
+}
+
+void TestBatchRun::argumentsAndResults()
+{
+    QVERIFY(QDir().mkpath(m_files->filePath(QStringLiteral("dir with blanks"))));
+    const QStringList sources{
+        source(QStringLiteral("dir with blanks/clip one.wmv")),
+        source(QStringLiteral("say \"hi\" 'x'.wmv")), source(QStringLiteral("Fjörd 映画.wmv")),
+        source(QStringLiteral("-dash.final.wmv")), source(QStringLiteral("line\nbreak.wmv"))};
+    for (const QString &path : sources)
+        m_form->inputList().AddInputFile(path);
+    start();
+
+    Form2 *form2 = m_form->form2();
+    const QStringList paths = form2->mColMP4Files;
+    QCOMPARE(paths.size(), 5);
+    QCOMPARE(form2->results().count(), 5);
+    const QStringList names{"clip one.mp4", "say \"hi\" 'x'.mp4", "Fjörd 映画.mp4",
+                            "-dash.final.mp4", "line\nbreak.mp4"};
+    const auto log = calls();
+    QCOMPARE(log.size(), 5);
+    const QRegularExpression workName(QStringLiteral("^tvorin[1-9]{8}\\.mp4$"));
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(form2->results().displayName(i), names[i]);
+        QCOMPARE(log[i], expectedArgv(sources[i], paths[i]));
+        QCOMPARE(QFileInfo(paths[i]).absolutePath(), workFolder());
+        QVERIFY2(workName.match(QFileInfo(paths[i]).fileName()).hasMatch(), qPrintable(paths[i]));
+        QCOMPARE(GetFileSizeBytes(paths[i]), qint64(1024));
+    }
+    QCOMPARE(form2->WindowsMediaPlayer1->URL(), paths[0]);
+    QVERIFY(form2->isVisible());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
+void TestBatchRun::workNamesAreRedrawnWhileTaken()
+{
+    m_seams->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
+    for (int i = 0; i < 8; ++i)
+        m_seams->random.values.append(0.9999999);
+    QCOMPARE(privateWorkFolder(m_temp->path()), workFolder());
+    const QString taken = workFolder() + QStringLiteral("/tvorin12345679.mp4");
+    QVERIFY(writeFile(taken, "someone else's"));
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(m_seams->random.seeds, 16); // re-seeded before every digit of both names
+    QCOMPARE(m_form->form2()->mColMP4Files,
+             QStringList{workFolder() + QStringLiteral("/tvorin99999999.mp4")});
+    QFile planted(taken);
+    QVERIFY(planted.open(QIODevice::ReadOnly));
+    QCOMPARE(planted.readAll(), QByteArray("someone else's"));
+}
+
+void TestBatchRun::progressFollowsTheRows()
+{
+    m_env->set("FAKECONVERTER_SLEEP_MS", "150");
+    for (int i = 0; i < 4; ++i)
+        m_form->inputList().AddInputFile(source(QStringLiteral("c%1.wmv").arg(i)));
+    QSignalSpy values(m_form->ProgressBar1, &QProgressBar::valueChanged);
+    QList<int> pointers;
+    QStringList texts;
+    QTimer sampler;
+    sampler.setInterval(25);
+    connect(&sampler, &QTimer::timeout, [&] {
+        pointers.append(m_form->pointer().value());
+        texts.append(m_form->ProgressBar1->text());
+    });
+    sampler.start();
+    start();
+    sampler.stop();
+
+    QList<int> seen;
+    for (const auto &arguments : values)
+        seen.append(arguments.first().toInt());
+    QCOMPARE(seen, QList<int>({25, 50, 75, 100, 0}));
+    QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QVERIFY(pointers.size() >= 4);
+    QVERIFY(std::all_of(pointers.begin(), pointers.end(),
+                        [](int value) { return value == PointerHourglass; }));
+    const QRegularExpression waiting(QStringLiteral("^Please wait\\.\\. [1-9][0-9]*$"));
+    for (const QString &text : texts)
+        QVERIFY2(waiting.match(text).hasMatch(), qPrintable(text));
+}
+
+void TestBatchRun::rowsAddedDuringTheRun()
+{
+    // The bar divides by the rows there are now; the walk ends at the rows there were.
+    m_env->set("FAKECONVERTER_SLEEP_MS", "200");
+    for (int i = 0; i < 3; ++i)
+        m_form->inputList().AddInputFile(source(QStringLiteral("c%1.wmv").arg(i)));
+    QTimer::singleShot(80, [&] { m_form->inputList().AddInputFile(source("late.wmv")); });
+    QSignalSpy values(m_form->ProgressBar1, &QProgressBar::valueChanged);
+    start();
+    QList<int> seen;
+    for (const auto &arguments : values)
+        seen.append(arguments.first().toInt());
+    QCOMPARE(seen, QList<int>({33, 50, 75, 0}));
+    QCOMPARE(calls().size(), 3);
+    QCOMPARE(m_form->form2()->results().count(), 3);
+}
+
+void TestBatchRun::firstSourceMissing()
+{
+    m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+    m_form->inputList().AddInputFile(source(QStringLiteral("second.wmv")));
+    start();
+    const auto log = calls();
+    QCOMPARE(log.size(), 2); // the converter ran for both
+    Form2 *form2 = m_form->form2();
+    QCOMPARE(form2->results().count(), 1);
+    QCOMPARE(form2->results().displayName(0), QStringLiteral("second.mp4"));
+    QCOMPARE(form2->mColMP4Files, QStringList{QFile::decodeName(log[1].last())});
+    QCOMPARE(form2->WindowsMediaPlayer1->URL(), form2->mColMP4Files.first());
+    QVERIFY(form2->isVisible());
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(workFiles().size(), 1);
+}
+
+void TestBatchRun::failedConversions_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("exit code 3") << QByteArray("FAKECONVERTER_EXIT") << QByteArray("3");
+    QTest::newRow("crash") << QByteArray("FAKECONVERTER_CRASH") << QByteArray("1");
+    QTest::newRow("no file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("-1");
+    QTest::newRow("empty file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("0");
+    QTest::newRow("missing sources") << QByteArray() << QByteArray();
+}
+
+void TestBatchRun::failedConversions()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    const bool sourcesExist = !variable.isEmpty();
+    if (sourcesExist)
+        m_env->set(variable.constData(), value);
+    for (const char *name : {"a.wmv", "b.wmv"}) {
+        const QString path = m_files->filePath(QLatin1String(name));
+        if (sourcesExist)
+            writeFile(path, "wmv");
+        m_form->inputList().AddInputFile(path);
+    }
+    start();
+    QCOMPARE(calls().size(), 2);
+    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(box.icon, MessageIcon::Warning);
+    QCOMPARE(box.title, QStringLiteral("Quenlide"));
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->inputList().count(), 2);
+    QCOMPARE(m_form->form2()->results().count(), 0);
+    QVERIFY(m_form->form2()->mColMP4Files.isEmpty());
+    QVERIFY(!m_form->form2()->isVisible());
+    // Partial or empty output of a failed converter is removed, not left in the work folder.
+    QCOMPARE(workFiles(), QStringList());
+}
+
+void TestBatchRun::missingConverter()
+{
+    QVERIFY(QFile::remove(m_program->filePath(QStringLiteral("ffmpeg"))));
+    QTemporaryDir emptyPath;
+    m_env->set("PATH", QFile::encodeName(emptyPath.path()));
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    start();
+    QCOMPARE(calls().size(), 0);
+    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+}
+
+void TestBatchRun::emptyListKeepsEarlierResults()
+{
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    const QStringList earlier = m_form->form2()->mColMP4Files;
+    QCOMPARE(earlier.size(), 1);
+    m_form->form2()->hide();
+    m_form->show();
+    m_form->PushButton6->click();
+    start();
+    QCOMPARE(m_seams->messages.texts(), QStringList{"No files added."});
+    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(box.icon, MessageIcon::None);
+    QCOMPARE(box.title, QStringLiteral("Quenlide"));
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QCOMPARE(calls().size(), 1);
+    QCOMPARE(m_form->form2()->mColMP4Files, earlier);
+    QCOMPARE(m_form->form2()->results().count(), 1);
+    QVERIFY(m_form->isVisible());
+}
+
+void TestBatchRun::sameSourceTwice()
+{
+    const QString path = source(QStringLiteral("twice.wmv"));
+    m_form->inputList().AddInputFile(path);
+    m_form->inputList().AddInputFile(path);
+    start();
+    Form2 *form2 = m_form->form2();
+    QCOMPARE(form2->results().count(), 2);
+    QCOMPARE(form2->results().displayName(0), QStringLiteral("twice.mp4"));
+    QCOMPARE(form2->results().displayName(1), QStringLiteral("twice.mp4"));
+    QCOMPARE(form2->mColMP4Files.size(), 2);
+    QVERIFY(form2->mColMP4Files[0] != form2->mColMP4Files[1]);
+    QCOMPARE(workFiles().size(), 2);
+}
+
+void TestBatchRun::workFolderFromTheEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("linkPlanted");
+    QTest::newRow("temp") << QByteArray("temp") << false;
+    QTest::newRow("TEMP") << QByteArray("TEMP") << false;
+    QTest::newRow("Temp, link planted") << QByteArray("Temp") << true;
+}
+
+void TestBatchRun::workFolderFromTheEnvironment()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, linkPlanted);
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    m_env->unset("temp");
+    m_env->set(name.constData(), QFile::encodeName(base.path()));
+    const QString own = base.filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
+    if (linkPlanted)
+        QVERIFY(QFile::link(elsewhere.path(), own));
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    const QStringList paths = m_form->form2()->mColMP4Files;
+    QCOMPARE(paths.size(), 1);
+    const QString folder = QFileInfo(paths[0]).absolutePath();
+    QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
+    if (linkPlanted) {
+        QVERIFY(folder != own);
+        QVERIFY(QDir(elsewhere.path()).isEmpty()); // nothing written through the link
+    } else {
+        QCOMPARE(folder, own);
+    }
+}
+
+void TestBatchRun::noWorkFolderConvertsNothing()
+{
+    // "temp" names a folder that is not there: no private folder can be made in it.
+    m_env->set("temp", QFile::encodeName(m_temp->filePath(QStringLiteral("gone"))));
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(calls().size(), 0);
+    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    QVERIFY(m_form->isVisible());
+}
+
+void TestBatchRun::closingStopsTheConverter_data()
+{
+    QTest::addColumn<bool>("resultsWindow"); // which window ends the program
+    QTest::addColumn<bool>("ignoresTerminate");
+    QTest::addColumn<int>("withinMs");
+    QTest::newRow("main window") << false << false << 1500;
+    QTest::newRow("main window, terminate ignored") << false << true << 4000;
+    QTest::newRow("results window") << true << false << 1500;
+}
+
+void TestBatchRun::closingStopsTheConverter()
+{
+    QFETCH(bool, resultsWindow);
+    QFETCH(bool, ignoresTerminate);
+    QFETCH(int, withinMs);
+    const QString pidFile = m_files->filePath(QStringLiteral("pid"));
+    m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+    if (ignoresTerminate)
+        m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+
+    // What is true at the moment the program is told to end.
+    bool converterGone = false;
+    QStringList filesLeft{"not checked"};
+    connect(m_form.get(), &Form1::programEndRequested, this, [&] {
+        QFile file(pidFile);
+        const pid_t pid = file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
+        converterGone = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+        filesLeft = workFiles();
+    });
+    QSignalSpy ended(m_form.get(), &Form1::programEndRequested);
+    QElapsedTimer timer;
+    QTimer::singleShot(500, [&] {
+        QCOMPARE(workFiles().size(), 1); // the converter has begun writing
+        timer.start();
+        if (resultsWindow)
+            emit m_form->form2()->programEndRequested();
+        else
+            m_form->close();
+    });
+    start();
+    QVERIFY2(timer.elapsed() < withinMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(converterGone);
+    QCOMPARE(filesLeft, QStringList());
+    QCOMPARE(calls().size(), 1); // the second source was never started
+    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(!m_form->form2()->isVisible());
+    QVERIFY(!m_form->batchRun().isActive());
+}
+
+void TestBatchRun::secondStartDoesNothing()
+{
+    m_env->set("FAKECONVERTER_SLEEP_MS", "300");
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    bool activeDuringSecondClick = false;
+    QTimer::singleShot(100, [&] {
+        activeDuringSecondClick = m_form->batchRun().isActive();
+        m_form->PushButton2->click();
+    });
+    start();
+    QVERIFY(activeDuringSecondClick);
+    QCOMPARE(calls().size(), 1);
+    QCOMPARE(m_form->form2()->results().count(), 1);
+    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(!m_form->batchRun().isActive());
+}
+
+void TestBatchRun::rowsRemovedDuringTheRun_data()
+{
+    QTest::addColumn<bool>("clearAll");
+    QTest::addColumn<QStringList>("converted");
+    QTest::newRow("list cleared") << true << QStringList{"r0.mp4"};
+    QTest::newRow("middle row removed") << false << QStringList{"r0.mp4", "r2.mp4"};
+}
+
+void TestBatchRun::rowsRemovedDuringTheRun()
+{
+    QFETCH(bool, clearAll);
+    QFETCH(QStringList, converted);
+    m_env->set("FAKECONVERTER_SLEEP_MS", "250");
+    for (int i = 0; i < 3; ++i)
+        m_form->inputList().AddInputFile(source(QStringLiteral("r%1.wmv").arg(i)));
+    QTimer::singleShot(100, [&] {
+        if (clearAll)
+            m_form->PushButton6->click();
+        else
+            m_form->inputList().removeInputRow(1);
+    });
+    start();
+    QCOMPARE(calls().size(), converted.size());
+    Form2 *form2 = m_form->form2();
+    QStringList names;
+    for (int i = 0; i < form2->results().count(); ++i)
+        names.append(form2->results().displayName(i));
+    QCOMPARE(names, converted);
+    QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
+}
+
+QTEST_MAIN(TestBatchRun)
+#include "tst_batchrun.moc"

@@ -1,0 +1,177 @@
+#include "app/form1.h"
+#include "fakeconverterenv.h"
+#include "fakeseams.h"
+#include "inputlist/inputlist.h"
+#include "results/form2.h"
+#include "results/playerwidget.h"
+#include "results/resultsmodel.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+// Start Converting with the real ffmpeg on small generated clips.
+class TestConvertEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void convertsClipsWithAwkwardNames();
+    void converterBesideTheProgram();
+    void noConverterAnywhere();
+
+private:
+    bool makeClip(const QString &path) const;
+    QStringList streams(const QString &path) const;
+    QString workFolder() const;
+
+    QString m_ffmpeg;
+    QString m_ffprobe;
+    QTemporaryDir m_clips;
+    QStringList m_goodClips;
+    QString m_corruptClip;
+    IsolatedUserDirs m_dirs;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<Form1> m_form;
+};
+
+bool TestConvertEndToEnd::makeClip(const QString &path) const
+{
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(m_ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc=size=160x120:rate=10:duration=1", "-f", "lavfi", "-i",
+                            "sine=frequency=440:duration=1", "-c:v", "wmv2", "-c:a", "wmav2",
+                            "-shortest", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+QStringList TestConvertEndToEnd::streams(const QString &path) const
+{
+    QProcess ffprobe;
+    ffprobe.setStandardInputFile(QProcess::nullDevice());
+    ffprobe.start(m_ffprobe, {"-v", "error", "-show_entries", "stream=codec_type,codec_name", "-of",
+                              "csv=p=0", path});
+    ffprobe.waitForFinished(60000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestConvertEndToEnd::initTestCase()
+{
+    m_ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    m_ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (m_ffmpeg.isEmpty() || m_ffprobe.isEmpty())
+        QSKIP("ffmpeg and ffprobe are needed (scripts/quenlide.sh installs them)");
+    for (const QString &name :
+         {QStringLiteral("clip one.wmv"), QStringLiteral("it's \"quoted\".wmv"),
+          QStringLiteral("Fjörd 映画.wmv"), QStringLiteral("-dash.wmv")}) {
+        const QString path = m_clips.filePath(name);
+        QVERIFY2(makeClip(path), qPrintable(name));
+        m_goodClips.append(path);
+    }
+    // A real header followed by scrambled bytes: ffmpeg gives up on it.
+    QFile good(m_goodClips.first());
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+    for (qsizetype i = 16; i < bytes.size(); ++i)
+        bytes[i] = char((uchar(bytes[i]) * 7 + 13) & 0xff);
+    m_corruptClip = m_clips.filePath(QStringLiteral("corrupt.wmv"));
+    QVERIFY(writeFile(m_corruptClip, bytes));
+}
+
+void TestConvertEndToEnd::init()
+{
+    m_program = std::make_unique<QTemporaryDir>();
+    m_temp = std::make_unique<QTemporaryDir>();
+    m_env = std::make_unique<ScopedEnv>();
+    m_env->set("temp", QFile::encodeName(m_temp->path()));
+    m_seams = std::make_unique<FakeSeams>();
+    for (int i = 0; i < 1000; ++i)
+        m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
+    m_form = std::make_unique<Form1>(m_seams->context(m_program->path()));
+    m_form->show();
+}
+
+void TestConvertEndToEnd::cleanup()
+{
+    m_form.reset();
+    m_seams.reset();
+    m_env.reset();
+    m_temp.reset();
+    m_program.reset();
+}
+
+QString TestConvertEndToEnd::workFolder() const
+{
+    return m_temp->filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
+}
+
+void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
+{
+    // No ffmpeg beside the program: the one installed system-wide is used.
+    for (const QString &clip : m_goodClips)
+        m_form->inputList().AddInputFile(clip);
+    m_form->inputList().AddInputFile(m_corruptClip);
+    m_form->inputList().AddInputFile(m_clips.filePath(QStringLiteral("missing.wmv")));
+    m_form->PushButton2->click();
+
+    Form2 *form2 = m_form->form2();
+    QStringList names;
+    for (int i = 0; i < form2->results().count(); ++i)
+        names.append(form2->results().displayName(i));
+    QCOMPARE(names,
+             QStringList({"clip one.mp4", "it's \"quoted\".mp4", "Fjörd 映画.mp4", "-dash.mp4"}));
+    QCOMPARE(form2->mColMP4Files.size(), 4);
+    for (const QString &path : form2->mColMP4Files) {
+        QCOMPARE(QFileInfo(path).absolutePath(), workFolder());
+        QCOMPARE(streams(path), QStringList({"mpeg4,video", "aac,audio"}));
+    }
+    // The corrupt clip's output, if any was begun, is gone.
+    QCOMPARE(QDir(workFolder()).entryList(QDir::Files).size(), 4);
+    QCOMPARE(form2->WindowsMediaPlayer1->URL(), form2->mColMP4Files.first());
+    QVERIFY(form2->isVisible());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
+void TestConvertEndToEnd::converterBesideTheProgram()
+{
+    QTemporaryDir emptyPath;
+    m_env->set("PATH", QFile::encodeName(emptyPath.path()));
+    QVERIFY(QFile::link(m_ffmpeg, m_program->filePath(QStringLiteral("ffmpeg"))));
+    m_form->inputList().AddInputFile(m_goodClips.last());
+    m_form->PushButton2->click();
+    QCOMPARE(m_form->form2()->mColMP4Files.size(), 1);
+    QCOMPARE(streams(m_form->form2()->mColMP4Files.first()),
+             QStringList({"mpeg4,video", "aac,audio"}));
+}
+
+void TestConvertEndToEnd::noConverterAnywhere()
+{
+    QTemporaryDir emptyPath;
+    m_env->set("PATH", QFile::encodeName(emptyPath.path()));
+    for (const QString &clip : m_goodClips)
+        m_form->inputList().AddInputFile(clip);
+    m_form->PushButton2->click();
+    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!m_form->form2()->isVisible());
+    QCOMPARE(m_form->form2()->results().count(), 0);
+}
+
+QTEST_MAIN(TestConvertEndToEnd)
+#include "tst_convert_e2e.moc"
