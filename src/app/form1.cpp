@@ -1,7 +1,6 @@
 #include "app/form1.h"
 
 #include "app/appicon.h"
-#include "app/cursorfile.h"
 #include "app/errorreport.h"
 #include "app/homepage.h"
 #include "app/inputlistview.h"
@@ -173,12 +172,7 @@ void Form1::Form_Load()
     CentreForm(this);
     setWindowTitle(QStringLiteral("Quenlide"));
     setWindowIcon(applicationIcon());
-    const QString cursorPath = m_context.programFolder + QStringLiteral("/HAND-M.CUR");
-    if (FileExists(cursorPath)) {
-        // A cursor file that cannot be read leaves the ordinary arrow.
-        if (const auto cursor = loadCursorFile(cursorPath))
-            m_pointer->setCustomCursor(*cursor);
-    }
+    m_pointer->loadCustomCursor(m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
     m_splash = std::make_unique<Splash>(m_context);
     m_splash->SplashShow();

@@ -1,5 +1,8 @@
 #include "app/windowroutines.h"
 
+#include "app/cursorfile.h"
+#include "util/fileutil.h"
+
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QEvent>
@@ -62,6 +65,15 @@ void WindowPointer::setCustomCursor(const QCursor &cursor)
     apply();
 }
 
+void WindowPointer::loadCustomCursor(const QString &path)
+{
+    // A cursor file that cannot be read leaves the ordinary arrow.
+    if (!FileExists(path))
+        return;
+    if (const auto cursor = loadCursorFile(path))
+        setCustomCursor(*cursor);
+}
+
 void WindowPointer::watch(QWidget *control, int onMove)
 {
     control->setProperty("quenlidePointerOnMove", onMove);
@@ -84,11 +96,12 @@ void WindowPointer::mouseMoved(int onMove)
 bool WindowPointer::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        // A move the window receives from one of its controls (propagated, unhandled) belongs to
-        // that control; only moves over the bare window count for the window.
-        if (watched == m_window && event->type() == QEvent::MouseMove) {
+        // A move a container receives from one of its children (propagated, unhandled) belongs
+        // to that child; only moves over the container's own area count for it.
+        if (event->type() == QEvent::MouseMove) {
+            const auto *widget = qobject_cast<QWidget *>(watched);
             const auto *move = static_cast<QMouseEvent *>(event);
-            if (m_window->childAt(move->position().toPoint()))
+            if (widget && widget->childAt(move->position().toPoint()))
                 return QObject::eventFilter(watched, event);
         }
         const QVariant onMove = watched->property("quenlidePointerOnMove");

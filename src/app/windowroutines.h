@@ -31,6 +31,8 @@ public:
     int value() const { return m_value; }
     void setValue(int value);
     void setCustomCursor(const QCursor &cursor);
+    // Loads the custom pointer picture from a cursor file when it exists and can be read.
+    void loadCustomCursor(const QString &path);
     bool hasCustomCursor() const { return m_custom.has_value(); }
 
     // Mouse-moves over `control` apply the pointer rule with `onMove` (0 or 99).

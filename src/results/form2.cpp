@@ -1,7 +1,6 @@
 #include "results/form2.h"
 
 #include "app/appicon.h"
-#include "app/cursorfile.h"
 #include "app/errorreport.h"
 #include "app/settings.h"
 #include "app/windowroutines.h"
@@ -18,7 +17,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <functional>
@@ -108,27 +106,13 @@ Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
             [this](const QModelIndex &index) { ListView1_ItemClick(index.row()); });
 
     m_pointer->watch(this, PointerDefault);
-    // Frame1 hears the moves its button leaves unhandled too; only its own area counts for it.
-    Frame1->setMouseTracking(true);
-    Frame1->installEventFilter(this);
+    m_pointer->watch(Frame1, PointerDefault);
     m_pointer->watch(ListView1, PointerDefault);
     for (QPushButton *button : {PushButton6, PushButton7, PushButton8})
         m_pointer->watch(button, PointerCustom);
 }
 
 Form2::~Form2() = default;
-
-bool Form2::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Frame1) {
-        if (event->type() == QEvent::Enter)
-            m_pointer->mouseMoved(PointerDefault);
-        if (event->type() == QEvent::MouseMove &&
-            !Frame1->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
-            m_pointer->mouseMoved(PointerDefault);
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void Form2::layoutControls()
 {
@@ -149,12 +133,7 @@ void Form2::Form_Load()
     CentreForm(this);
     setWindowTitle(QStringLiteral("Quenlide"));
     setWindowIcon(applicationIcon());
-    const QString cursorPath = m_context.programFolder + QStringLiteral("/HAND-M.CUR");
-    if (FileExists(cursorPath)) {
-        // A cursor file that cannot be read leaves the ordinary arrow.
-        if (const auto cursor = loadCursorFile(cursorPath))
-            m_pointer->setCustomCursor(*cursor);
-    }
+    m_pointer->loadCustomCursor(m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     // The default is looked up even when a stored value exists; setting the text stores it.
     const QString desktop = GetDesktopPath();
     Text1->setText(ReadSetting(kOutputFolderKey, desktop));
