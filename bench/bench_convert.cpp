@@ -6,10 +6,10 @@
 //
 // The work folder follows the "temp" variable as in the program; the work files are deleted
 // afterwards unless --keep is given.
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "inputlist/inputlist.h"
 #include "platform/qtseams.h"
-#include "results/form2.h"
+#include "results/resultswindow.h"
 #include "util/fileutil.h"
 
 #include <QApplication>
@@ -77,8 +77,8 @@ int main(int argc, char *argv[])
     QtDesktopOpener desktop;
     TimeSeededRandom random;
     SteadyClock clock;
-    Form1 form(AppContext{Seams{messages, prompt, dialog, folders, desktop, random, clock},
-                          programFolder});
+    MainWindow form(AppContext{Seams{messages, prompt, dialog, folders, desktop, random, clock},
+                               programFolder});
     form.show();
     for (const QString &file : files)
         form.inputList().AddInputFile(file);
@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     const qint64 wallMs = wall.elapsed();
     const double cpuMs = (cpuSeconds() - cpuBefore) * 1000.0;
 
-    const QStringList results = form.form2()->mColMP4Files;
+    const QStringList results = form.resultsWindow()->mColMP4Files;
     std::printf("files=%lld results=%lld wall_ms=%lld cpu_ms=%.1f cpu_percent=%.3f\n",
                 static_cast<long long>(files.size()), static_cast<long long>(results.size()),
                 static_cast<long long>(wallMs), cpuMs, wallMs > 0 ? cpuMs / wallMs * 100.0 : 0.0);

@@ -6,9 +6,9 @@
 // Prints one line per run and a last line with the medians of the wall and processor times,
 // the longest stall over all runs and the rows added.
 
-#include "app/form1.h"
-#include "app/inputlistview.h"
+#include "app/mainwindow.h"
 #include "inputlist/inputlist.h"
+#include "inputlist/inputlistview.h"
 #include "util/fileutil.h"
 
 #include <QApplication>
@@ -110,8 +110,8 @@ int main(int argc, char *argv[])
     SteadyClock clock;
     const int runs = std::max(1, args.value(3, QStringLiteral("3")).toInt());
 
-    Form1 form(AppContext{Seams{boxes, prompt, files, picker, desktop, random, clock},
-                          programFolderPath()});
+    MainWindow form(AppContext{Seams{boxes, prompt, files, picker, desktop, random, clock},
+                               programFolderPath()});
     form.show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();

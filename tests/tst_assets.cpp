@@ -1,5 +1,5 @@
-#include "app/appicon.h"
-#include "app/cursorfile.h"
+#include "widgets/appicon.h"
+#include "widgets/cursorfile.h"
 
 #include <QBuffer>
 #include <QDir>

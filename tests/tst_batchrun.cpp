@@ -1,16 +1,16 @@
-#include "app/form1.h"
-#include "app/textprogressbar.h"
-#include "app/windowroutines.h"
+#include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "convert/workfolder.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
-#include "results/form2.h"
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
+#include "results/resultswindow.h"
 #include "testenv.h"
 #include "util/fileutil.h"
+#include "widgets/textprogressbar.h"
+#include "widgets/windowroutines.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -67,7 +67,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<ScopedEnv> m_env;
     std::unique_ptr<FakeSeams> m_seams;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     QString m_log;
 };
 
@@ -89,7 +89,7 @@ void TestBatchRun::init()
     m_seams = std::make_unique<FakeSeams>();
     for (int i = 0; i < 4000; ++i)
         m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
-    m_form = std::make_unique<Form1>(m_seams->context(m_program->path()));
+    m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
     m_form->show();
 }
 
@@ -193,24 +193,24 @@ void TestBatchRun::argumentsAndResults()
         m_form->inputList().AddInputFile(path);
     start();
 
-    Form2 *form2 = m_form->form2();
-    const QStringList paths = form2->mColMP4Files;
+    ResultsWindow *resultsWindow = m_form->resultsWindow();
+    const QStringList paths = resultsWindow->mColMP4Files;
     QCOMPARE(paths.size(), 5);
-    QCOMPARE(form2->results().count(), 5);
+    QCOMPARE(resultsWindow->results().count(), 5);
     const QStringList names{"clip one.mp4", "say \"hi\" 'x'.mp4", "Fjörd 映画.mp4",
                             "-dash.final.mp4", "line\nbreak.mp4"};
     const auto log = calls();
     QCOMPARE(log.size(), 5);
     const QRegularExpression workName(QStringLiteral("^tvorin[1-9]{8}\\.mp4$"));
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(form2->results().displayName(i), names[i]);
+        QCOMPARE(resultsWindow->results().displayName(i), names[i]);
         QCOMPARE(log[i], expectedArgv(sources[i], paths[i]));
         QCOMPARE(QFileInfo(paths[i]).absolutePath(), workFolder());
         QVERIFY2(workName.match(QFileInfo(paths[i]).fileName()).hasMatch(), qPrintable(paths[i]));
         QCOMPARE(GetFileSizeBytes(paths[i]), qint64(1024));
     }
-    QCOMPARE(form2->WindowsMediaPlayer1->URL(), paths[0]);
-    QVERIFY(form2->isVisible());
+    QCOMPARE(resultsWindow->WindowsMediaPlayer1->URL(), paths[0]);
+    QVERIFY(resultsWindow->isVisible());
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
@@ -226,7 +226,7 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
     QCOMPARE(m_seams->random.seeds, 16); // re-seeded before every digit of both names
-    QCOMPARE(m_form->form2()->mColMP4Files,
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files,
              QStringList{workFolder() + QStringLiteral("/tvorin99999999.mp4")});
     QFile planted(taken);
     QVERIFY(planted.open(QIODevice::ReadOnly));
@@ -279,7 +279,7 @@ void TestBatchRun::rowsAddedDuringTheRun()
         seen.append(arguments.first().toInt());
     QCOMPARE(seen, QList<int>({33, 50, 75, 0}));
     QCOMPARE(calls().size(), 3);
-    QCOMPARE(m_form->form2()->results().count(), 3);
+    QCOMPARE(m_form->resultsWindow()->results().count(), 3);
 }
 
 void TestBatchRun::firstSourceMissing()
@@ -289,12 +289,12 @@ void TestBatchRun::firstSourceMissing()
     start();
     const auto log = calls();
     QCOMPARE(log.size(), 2); // the converter ran for both
-    Form2 *form2 = m_form->form2();
-    QCOMPARE(form2->results().count(), 1);
-    QCOMPARE(form2->results().displayName(0), QStringLiteral("second.mp4"));
-    QCOMPARE(form2->mColMP4Files, QStringList{QFile::decodeName(log[1].last())});
-    QCOMPARE(form2->WindowsMediaPlayer1->URL(), form2->mColMP4Files.first());
-    QVERIFY(form2->isVisible());
+    ResultsWindow *resultsWindow = m_form->resultsWindow();
+    QCOMPARE(resultsWindow->results().count(), 1);
+    QCOMPARE(resultsWindow->results().displayName(0), QStringLiteral("second.mp4"));
+    QCOMPARE(resultsWindow->mColMP4Files, QStringList{QFile::decodeName(log[1].last())});
+    QCOMPARE(resultsWindow->WindowsMediaPlayer1->URL(), resultsWindow->mColMP4Files.first());
+    QVERIFY(resultsWindow->isVisible());
     QVERIFY(!m_form->isVisible());
     QCOMPARE(workFiles().size(), 1);
 }
@@ -332,9 +332,9 @@ void TestBatchRun::failedConversions()
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->inputList().count(), 2);
-    QCOMPARE(m_form->form2()->results().count(), 0);
-    QVERIFY(m_form->form2()->mColMP4Files.isEmpty());
-    QVERIFY(!m_form->form2()->isVisible());
+    QCOMPARE(m_form->resultsWindow()->results().count(), 0);
+    QVERIFY(m_form->resultsWindow()->mColMP4Files.isEmpty());
+    QVERIFY(!m_form->resultsWindow()->isVisible());
     // Partial or empty output of a failed converter is removed, not left in the work folder.
     QCOMPARE(workFiles(), QStringList());
 }
@@ -357,9 +357,9 @@ void TestBatchRun::emptyListKeepsEarlierResults()
 {
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
-    const QStringList earlier = m_form->form2()->mColMP4Files;
+    const QStringList earlier = m_form->resultsWindow()->mColMP4Files;
     QCOMPARE(earlier.size(), 1);
-    m_form->form2()->hide();
+    m_form->resultsWindow()->hide();
     m_form->show();
     m_form->PushButton6->click();
     start();
@@ -369,8 +369,8 @@ void TestBatchRun::emptyListKeepsEarlierResults()
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QCOMPARE(calls().size(), 1);
-    QCOMPARE(m_form->form2()->mColMP4Files, earlier);
-    QCOMPARE(m_form->form2()->results().count(), 1);
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files, earlier);
+    QCOMPARE(m_form->resultsWindow()->results().count(), 1);
     QVERIFY(m_form->isVisible());
 }
 
@@ -380,12 +380,12 @@ void TestBatchRun::sameSourceTwice()
     m_form->inputList().AddInputFile(path);
     m_form->inputList().AddInputFile(path);
     start();
-    Form2 *form2 = m_form->form2();
-    QCOMPARE(form2->results().count(), 2);
-    QCOMPARE(form2->results().displayName(0), QStringLiteral("twice.mp4"));
-    QCOMPARE(form2->results().displayName(1), QStringLiteral("twice.mp4"));
-    QCOMPARE(form2->mColMP4Files.size(), 2);
-    QVERIFY(form2->mColMP4Files[0] != form2->mColMP4Files[1]);
+    ResultsWindow *resultsWindow = m_form->resultsWindow();
+    QCOMPARE(resultsWindow->results().count(), 2);
+    QCOMPARE(resultsWindow->results().displayName(0), QStringLiteral("twice.mp4"));
+    QCOMPARE(resultsWindow->results().displayName(1), QStringLiteral("twice.mp4"));
+    QCOMPARE(resultsWindow->mColMP4Files.size(), 2);
+    QVERIFY(resultsWindow->mColMP4Files[0] != resultsWindow->mColMP4Files[1]);
     QCOMPARE(workFiles().size(), 2);
 }
 
@@ -411,7 +411,7 @@ void TestBatchRun::workFolderFromTheEnvironment()
         QVERIFY(QFile::link(elsewhere.path(), own));
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
-    const QStringList paths = m_form->form2()->mColMP4Files;
+    const QStringList paths = m_form->resultsWindow()->mColMP4Files;
     QCOMPARE(paths.size(), 1);
     const QString folder = QFileInfo(paths[0]).absolutePath();
     QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
@@ -460,19 +460,19 @@ void TestBatchRun::closingStopsTheConverter()
     // What is true at the moment the program is told to end.
     bool converterGone = false;
     QStringList filesLeft{"not checked"};
-    connect(m_form.get(), &Form1::programEndRequested, this, [&] {
+    connect(m_form.get(), &MainWindow::programEndRequested, this, [&] {
         QFile file(pidFile);
         const pid_t pid = file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
         converterGone = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
         filesLeft = workFiles();
     });
-    QSignalSpy ended(m_form.get(), &Form1::programEndRequested);
+    QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
     QElapsedTimer timer;
     QTimer::singleShot(500, [&] {
         QCOMPARE(workFiles().size(), 1); // the converter has begun writing
         timer.start();
         if (resultsWindow)
-            emit m_form->form2()->programEndRequested();
+            emit m_form->resultsWindow()->programEndRequested();
         else
             m_form->close();
     });
@@ -483,7 +483,7 @@ void TestBatchRun::closingStopsTheConverter()
     QCOMPARE(filesLeft, QStringList());
     QCOMPARE(calls().size(), 1); // the second source was never started
     QVERIFY(m_seams->messages.shown.isEmpty());
-    QVERIFY(!m_form->form2()->isVisible());
+    QVERIFY(!m_form->resultsWindow()->isVisible());
     QVERIFY(!m_form->batchRun().isActive());
 }
 
@@ -499,7 +499,7 @@ void TestBatchRun::secondStartDoesNothing()
     start();
     QVERIFY(activeDuringSecondClick);
     QCOMPARE(calls().size(), 1);
-    QCOMPARE(m_form->form2()->results().count(), 1);
+    QCOMPARE(m_form->resultsWindow()->results().count(), 1);
     QVERIFY(m_seams->messages.shown.isEmpty());
     QVERIFY(!m_form->batchRun().isActive());
 }
@@ -527,10 +527,10 @@ void TestBatchRun::rowsRemovedDuringTheRun()
     });
     start();
     QCOMPARE(calls().size(), converted.size());
-    Form2 *form2 = m_form->form2();
+    ResultsWindow *resultsWindow = m_form->resultsWindow();
     QStringList names;
-    for (int i = 0; i < form2->results().count(); ++i)
-        names.append(form2->results().displayName(i));
+    for (int i = 0; i < resultsWindow->results().count(); ++i)
+        names.append(resultsWindow->results().displayName(i));
     QCOMPARE(names, converted);
     QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
 }

@@ -1,10 +1,10 @@
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
-#include "results/form2.h"
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
+#include "results/resultswindow.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<ScopedEnv> m_env;
     std::unique_ptr<FakeSeams> m_seams;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 bool TestConvertEndToEnd::makeClip(const QString &path) const
@@ -102,7 +102,7 @@ void TestConvertEndToEnd::init()
     m_seams = std::make_unique<FakeSeams>();
     for (int i = 0; i < 1000; ++i)
         m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
-    m_form = std::make_unique<Form1>(m_seams->context(m_program->path()));
+    m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
     m_form->show();
 }
 
@@ -129,21 +129,21 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     m_form->inputList().AddInputFile(m_clips.filePath(QStringLiteral("missing.wmv")));
     m_form->PushButton2->click();
 
-    Form2 *form2 = m_form->form2();
+    ResultsWindow *results = m_form->resultsWindow();
     QStringList names;
-    for (int i = 0; i < form2->results().count(); ++i)
-        names.append(form2->results().displayName(i));
+    for (int i = 0; i < results->results().count(); ++i)
+        names.append(results->results().displayName(i));
     QCOMPARE(names,
              QStringList({"clip one.mp4", "it's \"quoted\".mp4", "Fjörd 映画.mp4", "-dash.mp4"}));
-    QCOMPARE(form2->mColMP4Files.size(), 4);
-    for (const QString &path : form2->mColMP4Files) {
+    QCOMPARE(results->mColMP4Files.size(), 4);
+    for (const QString &path : results->mColMP4Files) {
         QCOMPARE(QFileInfo(path).absolutePath(), workFolder());
         QCOMPARE(streams(path), QStringList({"mpeg4,video", "aac,audio"}));
     }
     // The corrupt clip's output, if any was begun, is gone.
     QCOMPARE(QDir(workFolder()).entryList(QDir::Files).size(), 4);
-    QCOMPARE(form2->WindowsMediaPlayer1->URL(), form2->mColMP4Files.first());
-    QVERIFY(form2->isVisible());
+    QCOMPARE(results->WindowsMediaPlayer1->URL(), results->mColMP4Files.first());
+    QVERIFY(results->isVisible());
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
@@ -155,8 +155,8 @@ void TestConvertEndToEnd::converterBesideTheProgram()
     QVERIFY(QFile::link(m_ffmpeg, m_program->filePath(QStringLiteral("ffmpeg"))));
     m_form->inputList().AddInputFile(m_goodClips.last());
     m_form->PushButton2->click();
-    QCOMPARE(m_form->form2()->mColMP4Files.size(), 1);
-    QCOMPARE(streams(m_form->form2()->mColMP4Files.first()),
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
+    QCOMPARE(streams(m_form->resultsWindow()->mColMP4Files.first()),
              QStringList({"mpeg4,video", "aac,audio"}));
 }
 
@@ -169,8 +169,8 @@ void TestConvertEndToEnd::noConverterAnywhere()
     m_form->PushButton2->click();
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
     QVERIFY(m_form->isVisible());
-    QVERIFY(!m_form->form2()->isVisible());
-    QCOMPARE(m_form->form2()->results().count(), 0);
+    QVERIFY(!m_form->resultsWindow()->isVisible());
+    QCOMPARE(m_form->resultsWindow()->results().count(), 0);
 }
 
 QTEST_MAIN(TestConvertEndToEnd)

@@ -1,5 +1,5 @@
-#include "app/errorreport.h"
 #include "fakeseams.h"
+#include "widgets/errorreport.h"
 
 #include <QtTest>
 
@@ -61,8 +61,8 @@ void TestErrorReport::failingStepsEachReportAndTheHandlerGoesOn()
 {
     FakeMessageBoxes boxes;
     QStringList ran;
-    TrappingHandler handler(boxes, nullptr,
-                            handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    TrappingHandler handler(
+        boxes, nullptr, handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
     QVERIFY(handler.step(100, [&] { ran << "100"; }));
     QVERIFY(!handler.step(102, [&] { throw QuenlideError(QStringLiteral("first")); }));
     QVERIFY(!handler.step(104, [&] { throw std::runtime_error("second"); }));

@@ -1,13 +1,13 @@
-#include "app/errorreport.h"
-#include "app/form1.h"
-#include "app/inputlistview.h"
-#include "app/settings.h"
-#include "app/windowroutines.h"
+#include "app/mainwindow.h"
 #include "fakeseams.h"
 #include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
+#include "inputlist/inputlistview.h"
+#include "settings/settings.h"
 #include "testenv.h"
 #include "util/fileutil.h"
+#include "widgets/errorreport.h"
+#include "widgets/windowroutines.h"
 
 #include <QAbstractItemModelTester>
 #include <QDropEvent>
@@ -65,7 +65,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_tree;
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<FakeSeams> m_seams;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestInputAdders::init()
@@ -75,7 +75,7 @@ void TestInputAdders::init()
     m_program = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tree->isValid() && m_program->isValid());
     m_seams = std::make_unique<FakeSeams>();
-    m_form = std::make_unique<Form1>(m_seams->context(m_program->path()));
+    m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
     makeTree();
 }
 

@@ -1,5 +1,5 @@
-#include "app/quenlideerror.h"
 #include "results/resultsaver.h"
+#include "settings/quenlideerror.h"
 #include "testenv.h"
 
 #include <QDir>

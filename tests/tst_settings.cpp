@@ -1,5 +1,5 @@
-#include "app/quenlideerror.h"
-#include "app/settings.h"
+#include "settings/quenlideerror.h"
+#include "settings/settings.h"
 #include "testenv.h"
 
 #include <QProcess>
@@ -44,11 +44,16 @@ void TestSettings::writtenValueReadsBack_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("extension") << "Extension" << "wmv";
-    QTest::newRow("empty stays empty") << "Output Folder" << "";
-    QTest::newRow("blanks and unicode") << "Output Folder" << "/home/ü s/Vidéos/";
-    QTest::newRow("ini special characters") << "Output Folder" << "/a;b=c,d\"e#f[g]/";
-    QTest::newRow("flag") << "ShowAgain" << "1";
+    QTest::newRow("extension") << "Extension"
+                               << "wmv";
+    QTest::newRow("empty stays empty") << "Output Folder"
+                                       << "";
+    QTest::newRow("blanks and unicode") << "Output Folder"
+                                        << "/home/ü s/Vidéos/";
+    QTest::newRow("ini special characters") << "Output Folder"
+                                            << "/a;b=c,d\"e#f[g]/";
+    QTest::newRow("flag") << "ShowAgain"
+                          << "1";
 }
 
 void TestSettings::writtenValueReadsBack()
@@ -80,8 +85,9 @@ void TestSettings::storedUnderApplicationAndSection()
 void TestSettings::valuesSurviveTheProcess()
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--write"), QStringLiteral("Output Folder"), QStringLiteral("/x/")});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--write"), QStringLiteral("Output Folder"), QStringLiteral("/x/")});
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QString()), QStringLiteral("/x/"));

@@ -1,7 +1,7 @@
-#include "app/appicon.h"
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "platform/qtseams.h"
 #include "util/fileutil.h"
+#include "widgets/appicon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,8 +19,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtSeams seams;
-    Form1 form(AppContext{seams.seams(), programFolderPath()});
-    QObject::connect(&form, &Form1::programEndRequested, &app, &QCoreApplication::quit);
+    MainWindow form(AppContext{seams.seams(), programFolderPath()});
+    QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);
     form.Form_Load();
     form.show();
     // Files handed over by the desktop ("Open With", the menu entry's %F) join the list as if

@@ -1,9 +1,9 @@
 #include "convert/batchrun.h"
 
-#include "app/errorreport.h"
-#include "app/quenlideerror.h"
 #include "convert/workfolder.h"
+#include "settings/quenlideerror.h"
 #include "util/fileutil.h"
+#include "widgets/errorreport.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -7,11 +7,6 @@
 #include <algorithm>
 #include <memory>
 
-QString BrowseForFolder(FolderPicker &picker, QWidget *owner, const QString &title)
-{
-    return picker.pickFolder(owner, title);
-}
-
 WalkYield eventYield(int intervalMs)
 {
     auto sinceLast = std::make_shared<QElapsedTimer>();

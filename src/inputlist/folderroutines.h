@@ -1,16 +1,10 @@
 #pragma once
 
-#include "platform/seams.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-// Folder routines shared by the folder adder, drag and drop, the sample files and the results
-// window.
-
-// The folder picker: a file-system folder, or "" when cancelled.
-QString BrowseForFolder(FolderPicker &picker, QWidget *owner, const QString &title);
+// Folder routines shared by the folder adder, drag and drop and the sample files.
 
 // Lets pending window events run in the middle of a long folder walk.
 using WalkYield = std::function<void()>;

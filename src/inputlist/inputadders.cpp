@@ -1,14 +1,16 @@
 #include "inputlist/inputadders.h"
 
-#include "app/errorreport.h"
-#include "app/settings.h"
 #include "inputlist/inputlist.h"
-#include "util/fileutil.h"
+#include "settings/settings.h"
+#include "widgets/errorreport.h"
+include "util/fileutil.h"
+#include "widgets/folderpicker.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
-QString folderListEntry(const QString &folder)
+    QString
+    folderListEntry(const QString &folder)
 {
     return folder + QLatin1Char('/');
 }

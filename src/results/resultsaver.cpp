@@ -1,6 +1,6 @@
 #include "results/resultsaver.h"
 
-#include "app/quenlideerror.h"
+#include "settings/quenlideerror.h"
 #include "util/fileutil.h"
 
 #include <QFile>

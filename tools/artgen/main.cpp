@@ -1,8 +1,8 @@
 // Draws the pictures that stand beside the program: pointer, splash picture and desktop icons.
 // Run at build time under the offscreen platform, so nothing binary lives in the repository.
 
-#include "app/appicon.h"
-#include "app/cursorfile.h"
+#include "widgets/appicon.h"
+#include "widgets/cursorfile.h"
 
 #include <QDir>
 #include <QFileInfo>

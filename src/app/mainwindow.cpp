@@ -1,21 +1,21 @@
-#include "app/form1.h"
+#include "app/mainwindow.h"
 
-#include "app/appicon.h"
-#include "app/errorreport.h"
 #include "app/homepage.h"
-#include "app/inputlistview.h"
-#include "app/textprogressbar.h"
-#include "app/windowroutines.h"
 #include "convert/batchrun.h"
 #include "inputlist/folderroutines.h"
 #include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
-#include "results/form2.h"
+#include "inputlist/inputlistview.h"
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
-#include "splash/splash.h"
+#include "results/resultswindow.h"
+#include "splash/splashwindow.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
+#include "widgets/appicon.h"
+#include "widgets/errorreport.h"
+#include "widgets/textprogressbar.h"
+#include "widgets/windowroutines.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -25,36 +25,36 @@
 namespace {
 
 // The run's view of the two windows.
-class Form1RunHost final : public BatchRunHost {
+class MainWindowRunHost final : public BatchRunHost {
 public:
-    explicit Form1RunHost(Form1 &form) : m_form(form) {}
+    explicit MainWindowRunHost(MainWindow &form) : m_form(form) {}
 
     QWidget *window() override { return &m_form; }
     int inputCount() override { return m_form.inputList().count(); }
     QString inputText(int row) override { return m_form.inputList().text(row); }
-    void clearResultRows() override { m_form.form2()->results().clearRows(); }
-    void clearResultPaths() override { m_form.form2()->mColMP4Files = QStringList(); }
+    void clearResultRows() override { m_form.resultsWindow()->results().clearRows(); }
+    void clearResultPaths() override { m_form.resultsWindow()->mColMP4Files = QStringList(); }
     void addResultRow(const QString &displayName) override
     {
-        m_form.form2()->results().addRow(displayName);
+        m_form.resultsWindow()->results().addRow(displayName);
     }
     void appendResultPath(const QString &workPath) override
     {
-        m_form.form2()->mColMP4Files.append(workPath);
+        m_form.resultsWindow()->mColMP4Files.append(workPath);
     }
-    int resultRowCount() override { return m_form.form2()->results().count(); }
+    int resultRowCount() override { return m_form.resultsWindow()->results().count(); }
     QString firstResultPath() override
     {
-        const QStringList &paths = m_form.form2()->mColMP4Files;
+        const QStringList &paths = m_form.resultsWindow()->mColMP4Files;
         if (paths.isEmpty())
             throw QuenlideError(QStringLiteral("Subscript out of range"));
         return paths.first();
     }
     void setPlayerURL(const QString &path) override
     {
-        m_form.form2()->WindowsMediaPlayer1->setURL(path);
+        m_form.resultsWindow()->WindowsMediaPlayer1->setURL(path);
     }
-    void showResults() override { m_form.form2()->show(); }
+    void showResults() override { m_form.resultsWindow()->show(); }
     void hideMain() override { m_form.hide(); }
     void setProgressValue(double value) override
     {
@@ -65,14 +65,14 @@ public:
     void setPointer(int value) override { m_form.pointer().setValue(value); }
 
 private:
-    Form1 &m_form;
+    MainWindow &m_form;
 };
 
 } // namespace
 
-Form1::Form1(const AppContext &context, QWidget *parent)
+MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
-      m_pointer(new WindowPointer(this)), m_runHost(std::make_unique<Form1RunHost>(*this)),
+      m_pointer(new WindowPointer(this)), m_runHost(std::make_unique<MainWindowRunHost>(*this)),
       m_run(std::make_unique<BatchRun>(*m_runHost, context.seams.messages, context.seams.random,
                                        context.programFolder))
 {
@@ -86,8 +86,9 @@ Form1::Form1(const AppContext &context, QWidget *parent)
     ListView1 = new InputListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_inputList);
-    ListView1->setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. "
-                                         "Move bar to right and out of window to reveal full names."));
+    ListView1->setToolTip(
+        QStringLiteral("Drag and drop files here. Double-click item to remove it. "
+                       "Move bar to right and out of window to reveal full names."));
 
     auto makeButton = [this](const char *name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
@@ -114,15 +115,15 @@ Form1::Form1(const AppContext &context, QWidget *parent)
 
     layoutControls();
 
-    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
-    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
-    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
-    connect(PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
-    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
+    connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
+    connect(PushButton6, &QPushButton::clicked, this, &MainWindow::PushButton6_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &MainWindow::PushButton7_Click);
     connect(ListView1, &InputListView::removeSelectedRequested, this,
-            &Form1::RemoveSelectedInputRow);
+            &MainWindow::RemoveSelectedInputRow);
     // Queued, so the file manager hears that the drop is done before a long folder walk starts.
-    connect(ListView1, &InputListView::filesDropped, this, &Form1::ListView1_OLEDragDrop,
+    connect(ListView1, &InputListView::filesDropped, this, &MainWindow::ListView1_OLEDragDrop,
             Qt::QueuedConnection);
 
     // The pointer rule: the hand over buttons, the default over the list and the bare window.
@@ -132,28 +133,29 @@ Form1::Form1(const AppContext &context, QWidget *parent)
         m_pointer->watch(button, PointerCustom);
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
     m_run->stop();
 }
 
-Form2 *Form1::form2()
+ResultsWindow *MainWindow::resultsWindow()
 {
-    if (!m_form2) {
-        m_form2 = std::make_unique<Form2>(m_context, this);
-        connect(m_form2.get(), &Form2::programEndRequested, this, &Form1::stopRunAndEndProgram);
-        m_form2->Form_Load();
+    if (!m_resultsWindow) {
+        m_resultsWindow = std::make_unique<ResultsWindow>(m_context, this);
+        connect(m_resultsWindow.get(), &ResultsWindow::programEndRequested, this,
+                &MainWindow::stopRunAndEndProgram);
+        m_resultsWindow->Form_Load();
     }
-    return m_form2.get();
+    return m_resultsWindow.get();
 }
 
-void Form1::stopRunAndEndProgram()
+void MainWindow::stopRunAndEndProgram()
 {
     m_run->stop();
     emit programEndRequested();
 }
 
-void Form1::layoutControls()
+void MainWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
     setFixedSize(twipsToPixels(8040, dpi), twipsToPixels(4560, dpi));
@@ -166,7 +168,7 @@ void Form1::layoutControls()
     ProgressBar1->setGeometry(twipsRect(120, 4035, 7800, 405, dpi));
 }
 
-void Form1::Form_Load()
+void MainWindow::Form_Load()
 {
     ApplySkin();
     CentreForm(this);
@@ -174,39 +176,40 @@ void Form1::Form_Load()
     setWindowIcon(applicationIcon());
     m_pointer->loadCustomCursor(m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
-    m_splash = std::make_unique<Splash>(m_context);
+    m_splash = std::make_unique<SplashWindow>(m_context);
     m_splash->SplashShow();
     m_inputList->setHeaderText(QStringLiteral(" WMV File(s)"));
     ListView1->header()->resizeSection(0, twipsToPixels(7000, windowDpi(this)));
 }
 
-void Form1::ApplySkin()
+void MainWindow::ApplySkin()
 {
     // No skin engine exists here; the skin file only switches the window to the button face.
     if (isOrdinaryFile(m_context.programFolder + QStringLiteral("/x/o.cjs")))
         ApplySystemColours(this);
 }
 
-void Form1::RemoveSelectedInputRow()
+void MainWindow::RemoveSelectedInputRow()
 {
     m_inputList->removeInputRow(ListView1->selectedRow());
 }
 
-void Form1::PushButton6_Click()
+void MainWindow::PushButton6_Click()
 {
-    TrappingHandler handler(m_context.seams.messages, this,
-                            handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")));
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")));
     handler.step(100, [&] { m_inputList->clear(); });
 }
 
 // What the list adders need from this window; the yield is fresh for every click.
-static AdderWindow adderWindow(Form1 *form)
+static AdderWindow adderWindow(MainWindow *form)
 {
     return AdderWindow{form->inputList(), form->context(), form,
                        [form](int value) { form->pointer().setValue(value); }, eventYield()};
 }
 
-void Form1::PushButton1_Click()
+void MainWindow::PushButton1_Click()
 {
     TrappingHandler handler(
         m_context.seams.messages, this,
@@ -214,7 +217,7 @@ void Form1::PushButton1_Click()
     AddFilesByDialog(handler, adderWindow(this));
 }
 
-void Form1::PushButton3_Click()
+void MainWindow::PushButton3_Click()
 {
     TrappingHandler handler(
         m_context.seams.messages, this,
@@ -222,7 +225,7 @@ void Form1::PushButton3_Click()
     AddFolderByExtension(handler, adderWindow(this));
 }
 
-void Form1::PushButton7_Click()
+void MainWindow::PushButton7_Click()
 {
     TrappingHandler handler(
         m_context.seams.messages, this,
@@ -230,17 +233,17 @@ void Form1::PushButton7_Click()
     AddSampleFiles(handler, adderWindow(this));
 }
 
-void Form1::ListView1_OLEDragDrop(const QStringList &paths)
+void MainWindow::ListView1_OLEDragDrop(const QStringList &paths)
 {
     AddDroppedItems(*m_inputList, paths, eventYield());
 }
 
-void Form1::PushButton2_Click()
+void MainWindow::PushButton2_Click()
 {
     m_run->start();
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The program ends with this window; a converter still running must not outlive it.
     m_run->stop();

@@ -7,21 +7,21 @@
 
 class BatchRun;
 class BatchRunHost;
-class Form2;
+class ResultsWindow;
 class InputList;
 class InputListView;
 class QPushButton;
-class Splash;
+class SplashWindow;
 class TextProgressBar;
 class WindowPointer;
 
 // The main window: the input list, the adding buttons, "Start Converting" and the progress bar.
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Form1(const AppContext &context, QWidget *parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(const AppContext &context, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence; the window is shown when it returns.
     void Form_Load();
@@ -29,9 +29,9 @@ public:
     const AppContext &context() const { return m_context; }
     InputList &inputList() const { return *m_inputList; }
     WindowPointer &pointer() const { return *m_pointer; }
-    Splash *splash() const { return m_splash.get(); }
+    SplashWindow *splash() const { return m_splash.get(); }
     // The results window: made and loaded the first time a run touches it.
-    Form2 *form2();
+    ResultsWindow *resultsWindow();
     BatchRun &batchRun() const { return *m_run; }
 
     InputListView *ListView1 = nullptr;
@@ -67,8 +67,8 @@ private:
     AppContext m_context;
     InputList *m_inputList = nullptr;
     WindowPointer *m_pointer = nullptr;
-    std::unique_ptr<Splash> m_splash;
-    std::unique_ptr<Form2> m_form2;
+    std::unique_ptr<SplashWindow> m_splash;
+    std::unique_ptr<ResultsWindow> m_resultsWindow;
     std::unique_ptr<BatchRunHost> m_runHost;
     std::unique_ptr<BatchRun> m_run;
 };

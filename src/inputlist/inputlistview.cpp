@@ -1,4 +1,4 @@
-#include "app/inputlistview.h"
+#include "inputlist/inputlistview.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
-#include "splash/splash.h"
+#include "splash/splashwindow.h"
 
-#include "app/quenlideerror.h"
-#include "app/settings.h"
-#include "app/windowroutines.h"
+#include "settings/quenlideerror.h"
+#include "settings/settings.h"
 #include "splash/splashsource.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
+#include "widgets/windowroutines.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -29,7 +29,7 @@ constexpr qint64 kPollSliceMs = 50;
 
 } // namespace
 
-Splash::Splash(const AppContext &context, QWidget *parent)
+SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_context(context)
 {
     setObjectName(QStringLiteral("Splash"));
@@ -63,19 +63,19 @@ Splash::Splash(const AppContext &context, QWidget *parent)
     Check1->setBackgroundRole(QPalette::Window);
     Check1->setAutoFillBackground(true);
     m_check1Twips = QRectF(120, 0, 4215, 375);
-    connect(Check1, &QCheckBox::clicked, this, &Splash::Check1_Click);
+    connect(Check1, &QCheckBox::clicked, this, &SplashWindow::Check1_Click);
 
     placeControls();
 }
 
-Splash::~Splash() = default;
+SplashWindow::~SplashWindow() = default;
 
-QLineF Splash::lineTwips(int n) const
+QLineF SplashWindow::lineTwips(int n) const
 {
     return n >= 1 && n <= 4 ? m_linesTwips[n - 1] : QLineF();
 }
 
-void Splash::SplashShow()
+void SplashWindow::SplashShow()
 {
     // Once per program: after its four seconds the splash stays hidden for good.
     if (m_asked)
@@ -119,7 +119,7 @@ void Splash::SplashShow()
     hide();
 }
 
-void Splash::WaitProcessingEvents(double seconds)
+void SplashWindow::WaitProcessingEvents(double seconds)
 {
     Clock &clock = m_context.seams.clock;
     const qint64 start = clock.monotonicMs();
@@ -138,7 +138,7 @@ void Splash::WaitProcessingEvents(double seconds)
     }
 }
 
-void Splash::Check1_Click(bool checked)
+void SplashWindow::Check1_Click(bool checked)
 {
     try {
         WriteSetting(QStringLiteral("ShowAgain"),
@@ -158,7 +158,7 @@ void Splash::Check1_Click(bool checked)
     }
 }
 
-void Splash::placeControls()
+void SplashWindow::placeControls()
 {
     const double dpi = windowDpi(this);
     setFixedSize(twipsToPixels(m_image1Twips.width(), dpi),

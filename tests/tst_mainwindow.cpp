@@ -1,11 +1,11 @@
-#include "app/form1.h"
 #include "app/homepage.h"
-#include "app/inputlistview.h"
-#include "app/textprogressbar.h"
-#include "app/windowroutines.h"
+#include "app/mainwindow.h"
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
+#include "inputlist/inputlistview.h"
 #include "testenv.h"
+#include "widgets/textprogressbar.h"
+#include "widgets/windowroutines.h"
 
 #include <QHeaderView>
 #include <QMimeData>
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestForm1 : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -44,25 +44,25 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
     std::unique_ptr<FakeSeams> m_seams;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     IsolatedUserDirs m_dirs;
 };
 
-void TestForm1::init()
+void TestMainWindow::init()
 {
     m_programFolder = std::make_unique<QTemporaryDir>();
     m_seams = std::make_unique<FakeSeams>();
-    m_form = std::make_unique<Form1>(m_seams->context(m_programFolder->path()));
+    m_form = std::make_unique<MainWindow>(m_seams->context(m_programFolder->path()));
 }
 
-void TestForm1::cleanup()
+void TestMainWindow::cleanup()
 {
     m_form.reset();
     m_seams.reset();
     m_programFolder.reset();
 }
 
-void TestForm1::layoutInTwips_data()
+void TestMainWindow::layoutInTwips_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("twips");
@@ -75,7 +75,7 @@ void TestForm1::layoutInTwips_data()
     QTest::newRow("progress") << "ProgressBar1" << QRect(120, 4035, 7800, 405);
 }
 
-void TestForm1::layoutInTwips()
+void TestMainWindow::layoutInTwips()
 {
     QFETCH(QString, control);
     QFETCH(QRect, twips);
@@ -89,7 +89,7 @@ void TestForm1::layoutInTwips()
     QCOMPARE(widget->geometry(), expected);
 }
 
-void TestForm1::captionsAndListSetUp()
+void TestMainWindow::captionsAndListSetUp()
 {
     m_form->Form_Load();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Quenlide"));
@@ -111,7 +111,7 @@ void TestForm1::captionsAndListSetUp()
     QVERIFY(m_form->font().bold());
 }
 
-void TestForm1::skinFile_data()
+void TestMainWindow::skinFile_data()
 {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<bool>("asFolder");
@@ -121,7 +121,7 @@ void TestForm1::skinFile_data()
     QTest::newRow("folder of that name") << "x/o.cjs" << true << false;
 }
 
-void TestForm1::skinFile()
+void TestMainWindow::skinFile()
 {
     QFETCH(QString, relativePath);
     QFETCH(bool, asFolder);
@@ -137,7 +137,7 @@ void TestForm1::skinFile()
     QCOMPARE(after, buttonFace ? m_form->palette().color(QPalette::Button) : before);
 }
 
-void TestForm1::pointerRule_data()
+void TestMainWindow::pointerRule_data()
 {
     QTest::addColumn<int>("before");
     QTest::addColumn<QString>("target");
@@ -152,7 +152,7 @@ void TestForm1::pointerRule_data()
     QTest::newRow("progress bar leaves value") << 99 << "ProgressBar1" << 99;
 }
 
-void TestForm1::pointerRule()
+void TestMainWindow::pointerRule()
 {
     QFETCH(int, before);
     QFETCH(QString, target);
@@ -161,8 +161,8 @@ void TestForm1::pointerRule()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->pointer().setValue(before);
-    QWidget *widget = target == QLatin1String("Form1") ? m_form.get()
-                                                       : m_form->findChild<QWidget *>(target);
+    QWidget *widget =
+        target == QLatin1String("Form1") ? m_form.get() : m_form->findChild<QWidget *>(target);
     QVERIFY(widget);
     if (auto *list = qobject_cast<QAbstractScrollArea *>(widget))
         widget = list->viewport();
@@ -177,7 +177,7 @@ void TestForm1::pointerRule()
         QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
 }
 
-void TestForm1::homePage_data()
+void TestMainWindow::homePage_data()
 {
     QTest::addColumn<double>("draw");
     QTest::addColumn<bool>("opens");
@@ -188,7 +188,7 @@ void TestForm1::homePage_data()
     QTest::newRow("n = 1") << 0.0 << false;
 }
 
-void TestForm1::homePage()
+void TestMainWindow::homePage()
 {
     QFETCH(double, draw);
     QFETCH(bool, opens);
@@ -200,7 +200,7 @@ void TestForm1::homePage()
         QCOMPARE(m_seams->desktop.opened.first(), kHomePage);
 }
 
-void TestForm1::removeKeys_data()
+void TestMainWindow::removeKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -212,7 +212,7 @@ void TestForm1::removeKeys_data()
     QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << 3;
 }
 
-void TestForm1::removeKeys()
+void TestMainWindow::removeKeys()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
@@ -227,7 +227,7 @@ void TestForm1::removeKeys()
         QCOMPARE(m_form->inputList().paths(), QStringList({"/a.wmv", "/c.wmv"}));
 }
 
-void TestForm1::doubleClickRemovesSelectedRow()
+void TestMainWindow::doubleClickRemovesSelectedRow()
 {
     m_form->Form_Load();
     m_form->show();
@@ -240,7 +240,7 @@ void TestForm1::doubleClickRemovesSelectedRow()
     QCOMPARE(m_form->inputList().paths(), QStringList({"/a.wmv", "/c.wmv"}));
 }
 
-void TestForm1::removeWithoutSelectionDoesNothing()
+void TestMainWindow::removeWithoutSelectionDoesNothing()
 {
     m_form->Form_Load();
     m_form->inputList().AddInputFile(QStringLiteral("/a.wmv"));
@@ -253,7 +253,7 @@ void TestForm1::removeWithoutSelectionDoesNothing()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestForm1::clearList()
+void TestMainWindow::clearList()
 {
     m_form->Form_Load();
     m_form->PushButton6->click(); // empty list: nothing happens, nothing shown
@@ -267,7 +267,7 @@ void TestForm1::clearList()
     QCOMPARE(m_form->inputList().paths(), QStringList({"/after.wmv"}));
 }
 
-void TestForm1::dragAcceptsOnlyLocalFiles_data()
+void TestMainWindow::dragAcceptsOnlyLocalFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("accepted");
@@ -276,7 +276,7 @@ void TestForm1::dragAcceptsOnlyLocalFiles_data()
     QTest::newRow("local files") << "files" << true;
 }
 
-void TestForm1::dragAcceptsOnlyLocalFiles()
+void TestMainWindow::dragAcceptsOnlyLocalFiles()
 {
     QFETCH(QString, kind);
     QFETCH(bool, accepted);
@@ -303,7 +303,7 @@ void TestForm1::dragAcceptsOnlyLocalFiles()
         QCOMPARE(dropped.first().first().toStringList(), QStringList({"/a b.wmv", "/c"}));
 }
 
-void TestForm1::duplicatesAndManyRows()
+void TestMainWindow::duplicatesAndManyRows()
 {
     m_form->Form_Load();
     m_form->inputList().AddInputFile(QStringLiteral("/same.wmv"));
@@ -316,16 +316,16 @@ void TestForm1::duplicatesAndManyRows()
     QVERIFY(m_form->ListView1->uniformRowHeights());
 }
 
-void TestForm1::closingEndsTheProgram()
+void TestMainWindow::closingEndsTheProgram()
 {
     m_form->Form_Load();
     m_form->show();
-    QSignalSpy ended(m_form.get(), &Form1::programEndRequested);
+    QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
     QVERIFY(m_form->close());
     QCOMPARE(ended.size(), 1);
 }
 
-void TestForm1::centreFormAllowsNegativeOffsets()
+void TestMainWindow::centreFormAllowsNegativeOffsets()
 {
     QWidget small;
     small.resize(200, 100);
@@ -339,5 +339,5 @@ void TestForm1::centreFormAllowsNegativeOffsets()
     QCOMPARE(huge.pos(), QPoint(screen.x() - 200, screen.y() - 100));
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,4 +1,4 @@
-#include "app/errorreport.h"
+#include "widgets/errorreport.h"
 
 QString errorReportText(const QString &locationLabel, int lineNumber, const QString &description)
 {

@@ -1,7 +1,7 @@
-#include "app/windowroutines.h"
+#include "widgets/windowroutines.h"
 
-#include "app/cursorfile.h"
 #include "util/fileutil.h"
+#include "widgets/cursorfile.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>

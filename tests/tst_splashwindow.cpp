@@ -1,10 +1,10 @@
-#include "app/form1.h"
-#include "app/settings.h"
-#include "app/windowroutines.h"
+#include "app/mainwindow.h"
 #include "fakeseams.h"
-#include "splash/splash.h"
+#include "settings/settings.h"
 #include "splash/splashsource.h"
+#include "splash/splashwindow.h"
 #include "testenv.h"
+#include "widgets/windowroutines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -80,7 +80,7 @@ void clickCheckBox(QCheckBox *box)
 
 } // namespace
 
-class TestSplash : public QObject {
+class TestSplashWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -99,7 +99,7 @@ private slots:
     void storeFailureKeepsTheStartUpGoing();
     void hiddenAfterwardsAndNeverShownAgain();
     void waitSleepsBetweenClockReads();
-    void form1ShowsSplashBeforeItself();
+    void mainWindowShowsSplashBeforeItself();
 
 private:
     QString splashFolder() const { return m_programFolder->path() + QStringLiteral("/Splash"); }
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<FakeSeams> m_seams;
 };
 
-void TestSplash::init()
+void TestSplashWindow::init()
 {
     m_dirs.resetSettings();
     m_programFolder = std::make_unique<QTemporaryDir>();
@@ -120,13 +120,13 @@ void TestSplash::init()
     m_seams->clock.advancePerRead = 1000;
 }
 
-void TestSplash::cleanup()
+void TestSplashWindow::cleanup()
 {
     m_seams.reset();
     m_programFolder.reset();
 }
 
-bool TestSplash::addPicture(const QString &name, const QSize &size, QColor colour)
+bool TestSplashWindow::addPicture(const QString &name, const QSize &size, QColor colour)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
@@ -136,7 +136,7 @@ bool TestSplash::addPicture(const QString &name, const QSize &size, QColor colou
     return picture.save(path, "PNG");
 }
 
-void TestSplash::geometryInTwips_data()
+void TestSplashWindow::geometryInTwips_data()
 {
     // Expected twips at 96 DPI (15 twips per pixel).
     QTest::addColumn<QSize>("picture");
@@ -150,7 +150,7 @@ void TestSplash::geometryInTwips_data()
         << QSize(120, 40) << 1800.0 << 900.0 << 505.0 << 1790.0 << 890.0;
 }
 
-void TestSplash::geometryInTwips()
+void TestSplashWindow::geometryInTwips()
 {
     QFETCH(QSize, picture);
     QFETCH(double, width);
@@ -160,7 +160,7 @@ void TestSplash::geometryInTwips()
     QFETCH(double, bottomLine);
     QVERIFY(addPicture(QStringLiteral("splash.png"), picture));
 
-    Splash splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
     const double dpi = windowDpi(&splash);
     // At another DPI the picture covers other twips; everything measured from it moves along.
     const double dw = picture.width() * 1440.0 / dpi - picture.width() * 15.0;
@@ -239,7 +239,7 @@ void TestSplash::geometryInTwips()
     }
 }
 
-void TestSplash::showAgainSetting_data()
+void TestSplashWindow::showAgainSetting_data()
 {
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("value");
@@ -256,7 +256,7 @@ void TestSplash::showAgainSetting_data()
     QTest::newRow("empty text") << true << "" << false;
 }
 
-void TestSplash::showAgainSetting()
+void TestSplashWindow::showAgainSetting()
 {
     QFETCH(bool, stored);
     QFETCH(QString, value);
@@ -265,7 +265,7 @@ void TestSplash::showAgainSetting()
         WriteSetting(kShowAgain, value);
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
 
-    Splash splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
     splash.SplashShow();
     QCOMPARE(watcher.shows, shows ? 1 : 0);
@@ -279,7 +279,7 @@ void TestSplash::showAgainSetting()
     QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored ? value : "absent");
 }
 
-void TestSplash::showAgainUnderDecimalComma_data()
+void TestSplashWindow::showAgainUnderDecimalComma_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("on");
@@ -289,14 +289,14 @@ void TestSplash::showAgainUnderDecimalComma_data()
     QTest::newRow("abc") << "abc" << false;
 }
 
-void TestSplash::showAgainUnderDecimalComma()
+void TestSplashWindow::showAgainUnderDecimalComma()
 {
     QFETCH(QString, value);
     QFETCH(bool, on);
     QCOMPARE(splashTurnedOn(value, QLocale(QLocale::German, QLocale::Germany)), on);
 }
 
-void TestSplash::firstFileRule_data()
+void TestSplashWindow::firstFileRule_data()
 {
     // Entries: "name=WxH" a picture, "name=junk" a file that is no picture, "name=" an empty
     // file, "name/" a folder holding a picture.
@@ -322,7 +322,7 @@ void TestSplash::firstFileRule_data()
     QTest::newRow("first file empty") << true << QStringList{"a.png=", "b.png=60x20"} << QSize();
 }
 
-void TestSplash::firstFileRule()
+void TestSplashWindow::firstFileRule()
 {
     QFETCH(bool, makeFolder);
     QFETCH(QStringList, entries);
@@ -343,7 +343,7 @@ void TestSplash::firstFileRule()
             QVERIFY(writeFile(splashFolder() + QLatin1Char('/') + name, content.toLatin1()));
     }
 
-    Splash splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
     splash.SplashShow();
     if (shown.isValid()) {
@@ -355,7 +355,7 @@ void TestSplash::firstFileRule()
     }
 }
 
-void TestSplash::tickDuringTheWait_data()
+void TestSplashWindow::tickDuringTheWait_data()
 {
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QString>("stored");
@@ -364,7 +364,7 @@ void TestSplash::tickDuringTheWait_data()
     QTest::newRow("ticked and cleared") << 2 << "0" << true;
 }
 
-void TestSplash::tickDuringTheWait()
+void TestSplashWindow::tickDuringTheWait()
 {
     QFETCH(int, clicks);
     QFETCH(QString, stored);
@@ -373,7 +373,7 @@ void TestSplash::tickDuringTheWait()
     const qint64 step = 250;
     m_seams->clock.advancePerRead = step;
 
-    Splash splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
     QStringList storedAfterClick;
     bool visibleAfterClicks = false;
@@ -403,13 +403,13 @@ void TestSplash::tickDuringTheWait()
 
     FakeSeams nextSeams;
     nextSeams.clock.advancePerRead = 1000;
-    Splash next(nextSeams.context(m_programFolder->path()));
+    SplashWindow next(nextSeams.context(m_programFolder->path()));
     VisibilityWatcher nextWatcher(&next, nextSeams.clock);
     next.SplashShow();
     QCOMPARE(nextWatcher.shows, nextStartShows ? 1 : 0);
 }
 
-void TestSplash::storeFailureKeepsTheStartUpGoing()
+void TestSplashWindow::storeFailureKeepsTheStartUpGoing()
 {
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
     // A config home below an ordinary file cannot be created, even by root.
@@ -418,7 +418,7 @@ void TestSplash::storeFailureKeepsTheStartUpGoing()
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
 
-    Splash splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
     bool checkedAfter = true;
     bool visibleAfter = false;
@@ -442,10 +442,10 @@ void TestSplash::storeFailureKeepsTheStartUpGoing()
     QVERIFY(watcher.hiddenAt - m_seams->clock.advancePerRead >= 4000);
 }
 
-void TestSplash::hiddenAfterwardsAndNeverShownAgain()
+void TestSplashWindow::hiddenAfterwardsAndNeverShownAgain()
 {
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
-    Splash splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
     splash.SplashShow();
     QCOMPARE(watcher.shows, 1);
@@ -457,13 +457,13 @@ void TestSplash::hiddenAfterwardsAndNeverShownAgain()
     QCOMPARE(m_seams->clock.now, after);
 }
 
-void TestSplash::waitSleepsBetweenClockReads()
+void TestSplashWindow::waitSleepsBetweenClockReads()
 {
     // One fake millisecond per read, and after 300 real ms the clock is pushed past the end: a
     // wait that spins reads the clock many thousands of times in that time.
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
     m_seams->clock.advancePerRead = 1;
-    Splash splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
     qint64 readsBeforeJump = -1;
     DuringWait jump(
         [&] {
@@ -477,10 +477,10 @@ void TestSplash::waitSleepsBetweenClockReads()
              qPrintable(QString::number(readsBeforeJump)));
 }
 
-void TestSplash::form1ShowsSplashBeforeItself()
+void TestSplashWindow::mainWindowShowsSplashBeforeItself()
 {
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
-    Form1 form(m_seams->context(m_programFolder->path()));
+    MainWindow form(m_seams->context(m_programFolder->path()));
     bool splashVisible = false;
     bool formVisible = true;
     DuringWait probe([&] {
@@ -495,5 +495,5 @@ void TestSplash::form1ShowsSplashBeforeItself()
     QVERIFY(form.splash() && !form.splash()->isVisible());
 }
 
-QTEST_MAIN(TestSplash)
-#include "tst_splash.moc"
+QTEST_MAIN(TestSplashWindow)
+#include "tst_splashwindow.moc"

@@ -1,4 +1,4 @@
-#include "app/cursorfile.h"
+#include "widgets/cursorfile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -15,13 +15,13 @@ class ResultsModel;
 class WindowPointer;
 
 // The results window: converted files, the player, the output folder, saving and going back.
-class Form2 : public QWidget {
+class ResultsWindow : public QWidget {
     Q_OBJECT
 
 public:
     // `mainWindow` is shown again by "< Back".
-    Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent = nullptr);
-    ~Form2() override;
+    ResultsWindow(const AppContext &context, QWidget *mainWindow, QWidget *parent = nullptr);
+    ~ResultsWindow() override;
 
     // The window's own start-up; run once, when a run first touches the window.
     void Form_Load();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/quenlideerror.h"
 #include "platform/seams.h"
+#include "settings/quenlideerror.h"
 
 #include <QString>
 #include <exception>
@@ -29,8 +29,7 @@ public:
     }
 
     // Runs one step; returns true when it completed.
-    template <typename Step>
-    bool step(int lineNumber, Step &&run)
+    template <typename Step> bool step(int lineNumber, Step &&run)
     {
         try {
             std::forward<Step>(run)();
@@ -47,8 +46,7 @@ public:
 
     // A test step: a failure counts as "true", i.e. execution goes into the guarded branch,
     // which is the step after the failed one.
-    template <typename Test>
-    bool test(int lineNumber, Test &&check)
+    template <typename Test> bool test(int lineNumber, Test &&check)
     {
         bool result = true;
         step(lineNumber, [&] { result = std::forward<Test>(check)(); });

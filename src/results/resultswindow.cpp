@@ -1,15 +1,15 @@
-#include "results/form2.h"
+#include "results/resultswindow.h"
 
-#include "app/appicon.h"
-#include "app/errorreport.h"
-#include "app/settings.h"
-#include "app/windowroutines.h"
-#include "inputlist/folderroutines.h"
 #include "results/playerwidget.h"
 #include "results/resultsaver.h"
 #include "results/resultsmodel.h"
+#include "settings/settings.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
+#include "widgets/appicon.h"
+#include "widgets/errorreport.h"
+#include "widgets/folderpicker.h"
+#include "widgets/windowroutines.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ protected:
 };
 } // namespace
 
-Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
+ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWidget *parent)
     : QWidget(parent), m_context(context), m_mainWindow(mainWindow),
       m_results(new ResultsModel(this)), m_pointer(new WindowPointer(this))
 {
@@ -97,10 +97,10 @@ Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
 
     layoutControls();
 
-    connect(PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
-    connect(PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
-    connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
-    connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
+    connect(PushButton6, &QPushButton::clicked, this, &ResultsWindow::PushButton6_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &ResultsWindow::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &ResultsWindow::PushButton8_Click);
+    connect(Text1, &QLineEdit::textChanged, this, &ResultsWindow::Text1_Change);
     // A click plays the clicked row, even the one already playing.
     connect(ListView1, &QTreeView::clicked, this,
             [this](const QModelIndex &index) { ListView1_ItemClick(index.row()); });
@@ -112,9 +112,9 @@ Form2::Form2(const AppContext &context, QWidget *mainWindow, QWidget *parent)
         m_pointer->watch(button, PointerCustom);
 }
 
-Form2::~Form2() = default;
+ResultsWindow::~ResultsWindow() = default;
 
-void Form2::layoutControls()
+void ResultsWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
     setFixedSize(twipsToPixels(8040, dpi), twipsToPixels(9465, dpi));
@@ -127,7 +127,7 @@ void Form2::layoutControls()
     PushButton6->setGeometry(twipsRect(3960, 8955, 3960, 405, dpi));
 }
 
-void Form2::Form_Load()
+void ResultsWindow::Form_Load()
 {
     ApplySystemColours(this);
     CentreForm(this);
@@ -141,7 +141,7 @@ void Form2::Form_Load()
     ListView1->header()->resizeSection(0, twipsToPixels(6500, windowDpi(this)));
 }
 
-void Form2::ListView1_ItemClick(int row)
+void ResultsWindow::ListView1_ItemClick(int row)
 {
     if (m_results->count() == 0 || row < 0)
         return;
@@ -152,7 +152,7 @@ void Form2::ListView1_ItemClick(int row)
     m_pointer->setValue(PointerDefault);
 }
 
-void Form2::Text1_Change(const QString &text)
+void ResultsWindow::Text1_Change(const QString &text)
 {
     // This handler has no error report. A store that cannot be written is told once, not on
     // every keystroke, and again only after it has worked in between.
@@ -167,7 +167,7 @@ void Form2::Text1_Change(const QString &text)
     }
 }
 
-void Form2::showMessage(const QString &text, MessageIcon icon)
+void ResultsWindow::showMessage(const QString &text, MessageIcon icon)
 {
     MessageRequest request;
     request.parent = this;
@@ -178,7 +178,7 @@ void Form2::showMessage(const QString &text, MessageIcon icon)
     m_context.seams.messages.show(request);
 }
 
-void Form2::PushButton6_Click()
+void ResultsWindow::PushButton6_Click()
 {
     TrappingHandler handler(
         m_context.seams.messages, this,
@@ -208,7 +208,7 @@ void Form2::PushButton6_Click()
     handler.step(132, [&] { showMessage(QStringLiteral("Done."), MessageIcon::None); });
 }
 
-void Form2::PushButton7_Click()
+void ResultsWindow::PushButton7_Click()
 {
     TrappingHandler handler(
         m_context.seams.messages, this,
@@ -226,7 +226,7 @@ void Form2::PushButton7_Click()
         handler.step(108, [&] { Text1->setText(answer); });
 }
 
-void Form2::PushButton8_Click()
+void ResultsWindow::PushButton8_Click()
 {
     TrappingHandler handler(
         m_context.seams.messages, this,
@@ -248,7 +248,7 @@ void Form2::PushButton8_Click()
     handler.step(114, [&] { hide(); });
 }
 
-void Form2::closeEvent(QCloseEvent *event)
+void ResultsWindow::closeEvent(QCloseEvent *event)
 {
     // Closing is never refused. A second close arriving while pending events are processed
     // below finds the clean-up already under way.

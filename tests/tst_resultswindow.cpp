@@ -1,14 +1,14 @@
-#include "app/cursorfile.h"
-#include "app/errorreport.h"
-#include "app/settings.h"
-#include "app/windowroutines.h"
 #include "fakeseams.h"
-#include "results/form2.h"
 #include "results/playercontrols.h"
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
+#include "results/resultswindow.h"
+#include "settings/settings.h"
 #include "testenv.h"
 #include "util/fileutil.h"
+#include "widgets/cursorfile.h"
+#include "widgets/errorreport.h"
+#include "widgets/windowroutines.h"
 
 #include <QAudioOutput>
 #include <QDialog>
@@ -30,7 +30,7 @@
 
 #include <unistd.h>
 
-class TestForm2 : public QObject {
+class TestResultsWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_out;
     std::unique_ptr<FakeSeams> m_seams;
     std::unique_ptr<QWidget> m_mainWindow;
-    std::unique_ptr<Form2> m_form;
+    std::unique_ptr<ResultsWindow> m_form;
     int m_workCounter = 0;
 };
 
@@ -101,7 +101,7 @@ static bool heldOpen(const QString &path)
     return false;
 }
 
-void TestForm2::init()
+void TestResultsWindow::init()
 {
     m_dirs.resetSettings();
     m_programFolder = std::make_unique<QTemporaryDir>();
@@ -109,10 +109,11 @@ void TestForm2::init()
     m_out = std::make_unique<QTemporaryDir>();
     m_seams = std::make_unique<FakeSeams>();
     m_mainWindow = std::make_unique<QWidget>();
-    m_form = std::make_unique<Form2>(m_seams->context(m_programFolder->path()), m_mainWindow.get());
+    m_form = std::make_unique<ResultsWindow>(m_seams->context(m_programFolder->path()),
+                                             m_mainWindow.get());
 }
 
-void TestForm2::cleanup()
+void TestResultsWindow::cleanup()
 {
     m_form.reset();
     m_mainWindow.reset();
@@ -122,7 +123,7 @@ void TestForm2::cleanup()
     m_programFolder.reset();
 }
 
-QString TestForm2::addResult(const QString &displayName, const QByteArray &bytes)
+QString TestResultsWindow::addResult(const QString &displayName, const QByteArray &bytes)
 {
     const QString path =
         m_work->filePath(QStringLiteral("tvorin%1.mp4").arg(11111111 + ++m_workCounter));
@@ -133,7 +134,7 @@ QString TestForm2::addResult(const QString &displayName, const QByteArray &bytes
     return path;
 }
 
-QStringList TestForm2::errorReports() const
+QStringList TestResultsWindow::errorReports() const
 {
     QStringList reports;
     for (const MessageRequest &request : m_seams->messages.shown) {
@@ -143,13 +144,13 @@ QStringList TestForm2::errorReports() const
     return reports;
 }
 
-void TestForm2::showForm()
+void TestResultsWindow::showForm()
 {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestForm2::layoutInTwips_data()
+void TestResultsWindow::layoutInTwips_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("twips");
@@ -162,7 +163,7 @@ void TestForm2::layoutInTwips_data()
     QTest::newRow("save") << "PushButton6" << QRect(3960, 8955, 3960, 405);
 }
 
-void TestForm2::layoutInTwips()
+void TestResultsWindow::layoutInTwips()
 {
     QFETCH(QString, control);
     QFETCH(QRect, twips);
@@ -179,7 +180,7 @@ void TestForm2::layoutInTwips()
     QCOMPARE(widget->geometry(), expected);
 }
 
-void TestForm2::loadSetsUpTheWindow()
+void TestResultsWindow::loadSetsUpTheWindow()
 {
     m_form->Form_Load();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Quenlide"));
@@ -221,7 +222,7 @@ void TestForm2::loadSetsUpTheWindow()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestForm2::customPointer_data()
+void TestResultsWindow::customPointer_data()
 {
     QTest::addColumn<QString>("cursorFile"); // "valid", "garbage" or "" for none
     QTest::addColumn<bool>("custom");
@@ -230,7 +231,7 @@ void TestForm2::customPointer_data()
     QTest::newRow("unreadable cursor file") << "garbage" << false;
 }
 
-void TestForm2::customPointer()
+void TestResultsWindow::customPointer()
 {
     QFETCH(QString, cursorFile);
     QFETCH(bool, custom);
@@ -246,7 +247,7 @@ void TestForm2::customPointer()
     QCOMPARE(m_form->pointer().hasCustomCursor(), custom);
 }
 
-void TestForm2::outputFolderAtLoad_data()
+void TestResultsWindow::outputFolderAtLoad_data()
 {
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("value");
@@ -257,7 +258,7 @@ void TestForm2::outputFolderAtLoad_data()
     QTest::newRow("stored empty stays empty") << true << "";
 }
 
-void TestForm2::outputFolderAtLoad()
+void TestResultsWindow::outputFolderAtLoad()
 {
     QFETCH(bool, stored);
     QFETCH(QString, value);
@@ -269,7 +270,7 @@ void TestForm2::outputFolderAtLoad()
     QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QStringLiteral("<absent>")), expected);
 }
 
-void TestForm2::folderEditsAreStored()
+void TestResultsWindow::folderEditsAreStored()
 {
     m_form->Form_Load();
     m_form->Text1->clear();
@@ -284,7 +285,7 @@ void TestForm2::folderEditsAreStored()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestForm2::unwritableStoreIsToldOnce()
+void TestResultsWindow::unwritableStoreIsToldOnce()
 {
     m_form->Form_Load();
     // A configuration "folder" that is a file cannot hold the store.
@@ -303,7 +304,7 @@ void TestForm2::unwritableStoreIsToldOnce()
     QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QString()), m_form->Text1->text());
 }
 
-void TestForm2::browse_data()
+void TestResultsWindow::browse_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("text");
@@ -317,7 +318,7 @@ void TestForm2::browse_data()
                                        << "/kept/";
 }
 
-void TestForm2::browse()
+void TestResultsWindow::browse()
 {
     QFETCH(QString, answer);
     QFETCH(QString, text);
@@ -331,14 +332,14 @@ void TestForm2::browse()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestForm2::saveRefusesMissingFolder_data()
+void TestResultsWindow::saveRefusesMissingFolder_data()
 {
     QTest::addColumn<QString>("folderText"); // "<deleted>" names a folder removed after choosing
     QTest::newRow("empty text") << "";
     QTest::newRow("deleted folder") << "<deleted>";
 }
 
-void TestForm2::saveRefusesMissingFolder()
+void TestResultsWindow::saveRefusesMissingFolder()
 {
     QFETCH(QString, folderText);
     m_form->Form_Load();
@@ -360,7 +361,7 @@ void TestForm2::saveRefusesMissingFolder()
         QVERIFY(names(m_out->path()).isEmpty());
 }
 
-void TestForm2::saveCopiesEveryResult_data()
+void TestResultsWindow::saveCopiesEveryResult_data()
 {
     QTest::addColumn<bool>("trailingSlash");
     QTest::addColumn<QStringList>("displayNames");
@@ -376,7 +377,7 @@ void TestForm2::saveCopiesEveryResult_data()
         << QList<int>({1});
 }
 
-void TestForm2::saveCopiesEveryResult()
+void TestResultsWindow::saveCopiesEveryResult()
 {
     QFETCH(bool, trailingSlash);
     QFETCH(QStringList, displayNames);
@@ -405,7 +406,7 @@ void TestForm2::saveCopiesEveryResult()
         QVERIFY(QFileInfo::exists(work)); // saving is a copy
 }
 
-void TestForm2::failedCopyIsReportedAndSavingGoesOn_data()
+void TestResultsWindow::failedCopyIsReportedAndSavingGoesOn_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("reports");
@@ -415,7 +416,7 @@ void TestForm2::failedCopyIsReportedAndSavingGoesOn_data()
     QTest::newRow("read-only output folder") << "read-only" << 2;
 }
 
-void TestForm2::failedCopyIsReportedAndSavingGoesOn()
+void TestResultsWindow::failedCopyIsReportedAndSavingGoesOn()
 {
     QFETCH(QString, how);
     QFETCH(int, reports);
@@ -473,7 +474,7 @@ void TestForm2::failedCopyIsReportedAndSavingGoesOn()
     }
 }
 
-void TestForm2::backDeletesWorkFilesAndShowsMainWindow()
+void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
 {
     m_form->Form_Load();
     const QString a = addResult(QStringLiteral("a.mp4"), "a");
@@ -505,17 +506,17 @@ void TestForm2::backDeletesWorkFilesAndShowsMainWindow()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestForm2::closeCleansUpThenEndsTheProgram()
+void TestResultsWindow::closeCleansUpThenEndsTheProgram()
 {
     m_form->Form_Load();
     const QString a = addResult(QStringLiteral("a.mp4"), "a");
     const QString b = addResult(QStringLiteral("b.mp4"), "b");
     showForm();
     m_form->WindowsMediaPlayer1->setURL(a);
-    QSignalSpy ended(m_form.get(), &Form2::programEndRequested);
+    QSignalSpy ended(m_form.get(), &ResultsWindow::programEndRequested);
     bool filesGoneAtEnd = false;
     QString urlAtEnd = QStringLiteral("<not emitted>");
-    connect(m_form.get(), &Form2::programEndRequested, this, [&] {
+    connect(m_form.get(), &ResultsWindow::programEndRequested, this, [&] {
         filesGoneAtEnd = !QFileInfo::exists(a) && !QFileInfo::exists(b);
         urlAtEnd = m_form->WindowsMediaPlayer1->URL();
     });
@@ -526,7 +527,7 @@ void TestForm2::closeCleansUpThenEndsTheProgram()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestForm2::previewPlaysTheChosenRow()
+void TestResultsWindow::previewPlaysTheChosenRow()
 {
     m_form->Form_Load();
     // Nothing to play in an empty list.
@@ -558,7 +559,7 @@ void TestForm2::previewPlaysTheChosenRow()
     QCOMPARE(pointerWhileOpening.size(), 2);
 }
 
-void TestForm2::pointerRule_data()
+void TestResultsWindow::pointerRule_data()
 {
     QTest::addColumn<int>("before");
     QTest::addColumn<QString>("target");
@@ -575,7 +576,7 @@ void TestForm2::pointerRule_data()
     QTest::newRow("folder text leaves value") << 99 << "Text1" << 99;
 }
 
-void TestForm2::pointerRule()
+void TestResultsWindow::pointerRule()
 {
     QFETCH(int, before);
     QFETCH(QString, target);
@@ -594,7 +595,7 @@ void TestForm2::pointerRule()
     QCOMPARE(m_form->pointer().value(), after);
 }
 
-void TestForm2::realClipPlaysAndIsReleased()
+void TestResultsWindow::realClipPlaysAndIsReleased()
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is needed to make the test clip");
@@ -641,7 +642,7 @@ void TestForm2::realClipPlaysAndIsReleased()
     QVERIFY(!QFileInfo::exists(clip));
 }
 
-void TestForm2::unplayableFileOpensNoDialog()
+void TestResultsWindow::unplayableFileOpensNoDialog()
 {
     m_form->Form_Load();
     const QString bad = addResult(QStringLiteral("bad.mp4"), QByteArray(4096, '\x07'));
@@ -658,5 +659,5 @@ void TestForm2::unplayableFileOpensNoDialog()
     QCOMPARE(bad, m_form->mColMP4Files.first());
 }
 
-QTEST_MAIN(TestForm2)
-#include "tst_form2.moc"
+QTEST_MAIN(TestResultsWindow)
+#include "tst_resultswindow.moc"

@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
-#include "app/quenlideerror.h"
+#include "settings/quenlideerror.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,12 +12,12 @@ class QLabel;
 
 // The start-up picture window: the first picture of "Splash" beside the program, shown for four
 // seconds with a "Hide this at next startup" box. Positions and sizes are kept in twips.
-class Splash : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Splash(const AppContext &context, QWidget *parent = nullptr);
-    ~Splash() override;
+    explicit SplashWindow(const AppContext &context, QWidget *parent = nullptr);
+    ~SplashWindow() override;
 
     // Shows the splash for its full time and hides it again; returns at once when it is turned
     // off, has no usable picture, or was already asked for once.
