@@ -3,7 +3,7 @@
 #include "inputlist/inputlist.h"
 #include "settings/settings.h"
 #include "widgets/errorreport.h"
-include "util/fileutil.h"
+#include "util/fileutil.h"
 #include "widgets/folderpicker.h"
 
 #include <QFileInfo>
