@@ -39,9 +39,11 @@ void TestFrameCentring::initTestCase()
     // openbox runs the start-up command once it manages the screen.
     const QString ready = m_scratch.filePath(QStringLiteral("ready"));
     m_openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_openbox.start(openbox, {"--sm-disable", "--startup", "touch " + ready});
+    m_openbox.start(openbox, {"--sm-disable", "--startup", "touch '" + ready + "'"});
     QVERIFY2(m_openbox.waitForStarted(), qPrintable(m_openbox.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(ready),
+                              "openbox did not take the display (is another window manager on it?)",
+                              10000);
 }
 
 void TestFrameCentring::cleanupTestCase()
