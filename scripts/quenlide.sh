@@ -13,7 +13,6 @@ packages=(
     libqt6multimedia6 libqt6multimediawidgets6 libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
     ffmpeg xvfb xauth fonts-liberation2 fonts-dejavu-core
-    weston openbox qt6-wayland
     desktop-file-utils dpkg-dev file
     # Called by the tests, checks and benchmarks (scripts/check_setup.sh keeps this in step
     # with their `require` lines).
