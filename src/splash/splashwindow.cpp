@@ -55,6 +55,7 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
         line->setPalette(ink);
         line->setAutoFillBackground(true);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        markDecorative(line);
         m_lines[i] = line;
     }
 

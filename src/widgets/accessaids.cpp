@@ -110,14 +110,14 @@ void pressFocusedButtonOnEnter(QWidget *window)
         button->installEventFilter(filter);
 }
 
-void markDecorative(QWidget *picture)
+void markDecorative(QWidget *decoration)
 {
     static const bool installed = [] {
         QAccessible::installFactory(decorationFactory);
         return true;
     }();
     Q_UNUSED(installed);
-    picture->setProperty(kDecorative, true);
+    decoration->setProperty(kDecorative, true);
 }
 
 double contrastRatio(const QColor &a, const QColor &b)

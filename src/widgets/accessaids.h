@@ -11,9 +11,10 @@ class QWidget;
 // auto-default setting. Covers the buttons the window holds when this is called.
 void pressFocusedButtonOnEnter(QWidget *window);
 
-// Keeps a purely decorative picture out of the accessibility tree, so screen readers do not
-// announce an unnamed image. Call it before the parent is first seen by assistive technology.
-void markDecorative(QWidget *picture);
+// Keeps a purely decorative widget (a picture, a drawn line) out of the accessibility tree, so
+// screen readers do not announce an unnamed image. Call it before the parent is first seen by
+// assistive technology.
+void markDecorative(QWidget *decoration);
 
 // The colour of a keyboard-focus frame: the palette's highlight, or its text colour where the
 // highlight stands out less than 3:1 against the base.
