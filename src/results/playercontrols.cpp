@@ -110,7 +110,9 @@ void PlayerControls::setState(QMediaPlayer::PlaybackState state)
 void PlayerControls::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    // Not before the constructor has made the controls.
+    const bool made = m_volumeIcon != nullptr;
+    if (made && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         updateIcons();
 }
 
