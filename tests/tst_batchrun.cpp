@@ -24,6 +24,11 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace {
+// The start of an ASF header: what a real .wmv begins with.
+const QByteArray kVideoBytes("0&\xb2u\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xcel", 16);
+} // namespace
+
 class TestBatchRun : public QObject {
     Q_OBJECT
 
@@ -106,7 +111,7 @@ void TestBatchRun::cleanup()
 QString TestBatchRun::source(const QString &name)
 {
     const QString path = m_files->filePath(name);
-    writeFile(path, "wmv");
+    writeFile(path, kVideoBytes);
     return path;
 }
 
@@ -303,28 +308,43 @@ void TestBatchRun::failedConversions_data()
 {
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value");
-    QTest::newRow("exit code 3") << QByteArray("FAKECONVERTER_EXIT") << QByteArray("3");
-    QTest::newRow("crash") << QByteArray("FAKECONVERTER_CRASH") << QByteArray("1");
-    QTest::newRow("no file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("-1");
-    QTest::newRow("empty file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("0");
-    QTest::newRow("missing sources") << QByteArray() << QByteArray();
+    QTest::addColumn<QByteArray>("content"); // of both sources; null: the sources are missing
+    QTest::addColumn<int>("converterCalls");
+    const QByteArray video = kVideoBytes + QByteArray(5000, 'v');
+    QTest::newRow("exit code 3") << QByteArray("FAKECONVERTER_EXIT") << QByteArray("3") << video
+                                 << 2;
+    QTest::newRow("crash") << QByteArray("FAKECONVERTER_CRASH") << QByteArray("1") << video << 2;
+    QTest::newRow("no file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("-1") << video << 2;
+    QTest::newRow("empty file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("0") << video
+                                << 2;
+    QTest::newRow("missing sources") << QByteArray() << QByteArray() << QByteArray() << 2;
+    // Text is never handed over, however it is named: the converter would open what it names.
+    QTest::newRow("playlist disguised as .wmv")
+        << QByteArray() << QByteArray()
+        << QByteArray("#EXTM3U\r\n#EXTINF:-1,\tclip\r\n/home/someone/private.mp4\n\f"
+                      "http://example.invalid/x.wmv\n\xc3\xa9t\xc3\xa9\n")
+        << 0;
+    QTest::newRow("empty sources") << QByteArray() << QByteArray() << QByteArray("") << 0;
+    QTest::newRow("binary after 4 KiB of text")
+        << QByteArray() << QByteArray() << QByteArray(4096, 'x') + kVideoBytes << 0;
 }
 
 void TestBatchRun::failedConversions()
 {
     QFETCH(QByteArray, variable);
     QFETCH(QByteArray, value);
-    const bool sourcesExist = !variable.isEmpty();
-    if (sourcesExist)
+    QFETCH(QByteArray, content);
+    QFETCH(int, converterCalls);
+    if (!variable.isEmpty())
         m_env->set(variable.constData(), value);
     for (const char *name : {"a.wmv", "b.wmv"}) {
         const QString path = m_files->filePath(QLatin1String(name));
-        if (sourcesExist)
-            writeFile(path, "wmv");
+        if (!content.isNull())
+            QVERIFY(writeFile(path, content));
         m_form->inputList().AddInputFile(path);
     }
     start();
-    QCOMPARE(calls().size(), 2);
+    QCOMPARE(calls().size(), converterCalls);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
     const MessageRequest &box = m_seams->messages.shown.first();
     QCOMPARE(box.icon, MessageIcon::Warning);
