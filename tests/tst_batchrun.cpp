@@ -13,6 +13,7 @@
 #include "widgets/windowroutines.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -61,6 +62,9 @@ private slots:
 private:
     QString source(const QString &name);
     QString workFolder() const;
+    // This program run's own folder inside the work folder.
+    QString runFolder() const;
+    // Work files anywhere in the work folder.
     QStringList workFiles() const;
     QList<QList<QByteArray>> calls() const { return readConverterLog(m_log); }
     QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const;
@@ -120,9 +124,20 @@ QString TestBatchRun::workFolder() const
     return m_temp->filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
 }
 
+QString TestBatchRun::runFolder() const
+{
+    const QStringList runs = QDir(workFolder()).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+    return runs.size() == 1 ? workFolder() + QLatin1Char('/') + runs.first() : QString();
+}
+
 QStringList TestBatchRun::workFiles() const
 {
-    return QDir(workFolder()).entryList({QStringLiteral("tvorin*")}, QDir::Files);
+    QStringList names;
+    QDirIterator it(workFolder(), {QStringLiteral("tvorin*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(it.next());
+    return names;
 }
 
 QList<QByteArray> TestBatchRun::expectedArgv(const QString &sourcePath,
@@ -210,7 +225,7 @@ void TestBatchRun::argumentsAndResults()
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(resultsWindow->results().displayName(i), names[i]);
         QCOMPARE(log[i], expectedArgv(sources[i], paths[i]));
-        QCOMPARE(QFileInfo(paths[i]).absolutePath(), workFolder());
+        QCOMPARE(QFileInfo(paths[i]).absolutePath(), runFolder());
         QVERIFY2(workName.match(QFileInfo(paths[i]).fileName()).hasMatch(), qPrintable(paths[i]));
         QCOMPARE(GetFileSizeBytes(paths[i]), qint64(1024));
     }
@@ -222,17 +237,20 @@ void TestBatchRun::argumentsAndResults()
 
 void TestBatchRun::workNamesAreRedrawnWhileTaken()
 {
+    // A first run makes this program's work folder; the name to be drawn next is taken there.
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
     m_seams->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
     for (int i = 0; i < 8; ++i)
         m_seams->random.values.append(0.9999999);
-    QCOMPARE(privateWorkFolder(m_temp->path()), workFolder());
-    const QString taken = workFolder() + QStringLiteral("/tvorin12345679.mp4");
+    m_seams->random.seeds = 0;
+    const QString taken = runFolder() + QStringLiteral("/tvorin12345679.mp4");
     QVERIFY(writeFile(taken, "someone else's"));
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
     QCOMPARE(m_seams->random.seeds, 16); // re-seeded before every digit of both names
     QCOMPARE(m_form->resultsWindow()->mColMP4Files,
-             QStringList{workFolder() + QStringLiteral("/tvorin99999999.mp4")});
+             QStringList{runFolder() + QStringLiteral("/tvorin99999999.mp4")});
     QFile planted(taken);
     QVERIFY(planted.open(QIODevice::ReadOnly));
     QCOMPARE(planted.readAll(), QByteArray("someone else's"));
@@ -434,12 +452,12 @@ void TestBatchRun::workFolderFromTheEnvironment()
     const QStringList paths = m_form->resultsWindow()->mColMP4Files;
     QCOMPARE(paths.size(), 1);
     const QString folder = QFileInfo(paths[0]).absolutePath();
-    QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
     if (linkPlanted) {
+        QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
         QVERIFY(folder != own);
         QVERIFY(QDir(elsewhere.path()).isEmpty()); // nothing written through the link
     } else {
-        QCOMPARE(folder, own);
+        QCOMPARE(QFileInfo(folder).absolutePath(), own);
     }
 }
 

@@ -96,7 +96,28 @@ BatchRun::BatchRun(BatchRunHost &host, MessageBoxes &messages, RandomSource &ran
 
 BatchRun::~BatchRun()
 {
+    discardWorkFiles();
+}
+
+void BatchRun::discardWorkFiles()
+{
     stop();
+    m_discarded = true;
+    m_workAreas.clear();
+}
+
+QString BatchRun::workFolderIn(const QString &base)
+{
+    if (m_discarded)
+        return QString();
+    for (const auto &area : m_workAreas) {
+        // One removed from outside meanwhile (a temp cleaner) is replaced.
+        if (area->base() == base && QFileInfo(area->path()).isDir())
+            return area->path();
+    }
+    std::erase_if(m_workAreas, [](const auto &area) { return area->path().isEmpty(); });
+    m_workAreas.push_back(std::make_unique<WorkArea>(base));
+    return m_workAreas.back()->path();
 }
 
 void BatchRun::stop()
@@ -120,7 +141,7 @@ void BatchRun::discard(const QString &workPath)
 void BatchRun::start()
 {
     // Events are processed while a converter runs, so the button can be pressed again.
-    if (m_active)
+    if (m_active || m_discarded)
         return;
     m_active = true;
     m_stopRequested = false;
@@ -196,7 +217,7 @@ void BatchRun::start()
             }
             handler.step(130, [&] {
                 if (!m_workFolderChosen) {
-                    m_workFolder = privateWorkFolder(workFolderBase());
+                    m_workFolder = workFolderIn(workFolderBase());
                     m_workFolderChosen = true;
                 }
                 // Without a private folder nothing is converted rather than written unsafely.

@@ -5,6 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
+
+class WorkArea;
 
 // What the conversion run needs from the windows: the main window's input list, progress bar
 // and pointer, and the results window's list, paths and player.
@@ -73,8 +77,14 @@ public:
     // and its partial work file removed; no result is handed over and no message shown.
     void stop();
 
+    // For the end of the program: stops as stop() does, then removes every work file this
+    // program made, finished ones included, with their folders. No run starts after it.
+    void discardWorkFiles();
+
 private:
     void discard(const QString &workPath);
+    // This program's work folder in `base`, made on first use; "" when none can be had.
+    QString workFolderIn(const QString &base);
 
     BatchRunHost &m_host;
     MessageBoxes &m_messages;
@@ -86,4 +96,6 @@ private:
     QString m_workFolder;
     bool m_workFolderChosen = false;
     QString m_pendingWorkPath; // the file a running converter writes
+    std::vector<std::unique_ptr<WorkArea>> m_workAreas;
+    bool m_discarded = false;
 };
