@@ -1,3 +1,4 @@
+#include "app/endsignals.h"
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "convert/workfolder.h"
@@ -474,26 +475,34 @@ void TestBatchRun::noWorkFolderConvertsNothing()
 
 void TestBatchRun::closingStopsTheConverter_data()
 {
-    QTest::addColumn<bool>("resultsWindow"); // which window ends the program
+    QTest::addColumn<QString>("how"); // the window closed, or the signal received
     QTest::addColumn<bool>("ignoresTerminate");
     QTest::addColumn<int>("withinMs");
-    QTest::newRow("main window") << false << false << 1500;
-    QTest::newRow("main window, terminate ignored") << false << true << 4000;
-    QTest::newRow("results window") << true << false << 1500;
+    QTest::newRow("main window") << "main" << false << 1500;
+    QTest::newRow("main window, terminate ignored") << "main" << true << 4000;
+    QTest::newRow("results window") << "results" << false << 1500;
+    QTest::newRow("SIGTERM") << "SIGTERM" << false << 1500;
+    QTest::newRow("SIGHUP") << "SIGHUP" << false << 1500;
+    QTest::newRow("SIGINT") << "SIGINT" << false << 1500;
 }
 
 void TestBatchRun::closingStopsTheConverter()
 {
-    QFETCH(bool, resultsWindow);
+    QFETCH(QString, how);
     QFETCH(bool, ignoresTerminate);
     QFETCH(int, withinMs);
+    EndSignals endSignals;
+    QVERIFY(endSignals.isActive());
+    connect(&endSignals, &EndSignals::received, m_form.get(), &MainWindow::endProgram);
     const QString pidFile = m_files->filePath(QStringLiteral("pid"));
     m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    // The first source converts at once; the second takes long.
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+    m_env->set("FAKECONVERTER_SLEEP_FOR", "b.wmv");
     if (ignoresTerminate)
         m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
-    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    for (const char *name : {"a.wmv", "b.wmv", "c.wmv"})
+        m_form->inputList().AddInputFile(source(QLatin1String(name)));
 
     // What is true at the moment the program is told to end.
     bool converterGone = false;
@@ -506,22 +515,38 @@ void TestBatchRun::closingStopsTheConverter()
     });
     QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
     QElapsedTimer timer;
-    QTimer::singleShot(500, [&] {
-        QCOMPARE(workFiles().size(), 1); // the converter has begun writing
+    QString runFolderBefore;
+    QTimer trigger;
+    trigger.setInterval(20);
+    connect(&trigger, &QTimer::timeout, this, [&] {
+        // Once the first result is finished and the second converter has begun writing.
+        if (calls().size() < 2 || workFiles().size() < 2)
+            return;
+        trigger.stop();
+        runFolderBefore = runFolder();
         timer.start();
-        if (resultsWindow)
-            emit m_form->resultsWindow()->programEndRequested();
-        else
+        if (how == QLatin1String("main"))
             m_form->close();
+        else if (how == QLatin1String("results"))
+            m_form->resultsWindow()->close();
+        else
+            ::raise(how == QLatin1String("SIGTERM")  ? SIGTERM
+                    : how == QLatin1String("SIGHUP") ? SIGHUP
+                                                     : SIGINT);
     });
+    trigger.start();
     start();
     QVERIFY2(timer.elapsed() < withinMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(ended.size(), 1);
     QVERIFY(converterGone);
+    // The finished work file goes as well as the partial one, and the folder with them.
     QCOMPARE(filesLeft, QStringList());
-    QCOMPARE(calls().size(), 1); // the second source was never started
+    QVERIFY(!runFolderBefore.isEmpty());
+    QVERIFY(!QFileInfo::exists(runFolderBefore));
+    QCOMPARE(calls().size(), 2); // the third source was never started
     QVERIFY(m_seams->messages.shown.isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
+    QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->batchRun().isActive());
 }
 
