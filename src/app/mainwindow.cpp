@@ -112,11 +112,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     ProgressBar1->setAccessibleName(QStringLiteral("Conversion progress"));
 
     // Tab order follows the layout, the list first.
-    setTabOrder(ListView1, PushButton1);
-    setTabOrder(PushButton1, PushButton3);
-    setTabOrder(PushButton3, PushButton6);
-    setTabOrder(PushButton6, PushButton7);
-    setTabOrder(PushButton7, PushButton2);
+    setTabChain({ListView1, PushButton1, PushButton3, PushButton6, PushButton7, PushButton2});
 
     layoutControls();
     pressFocusedButtonOnEnter(this);

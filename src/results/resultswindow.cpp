@@ -103,14 +103,8 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
 
     // Tab order follows the screen: the list, the player's controls, then the lower part.
     PlayerControls *controls = WindowsMediaPlayer1->controls();
-    setTabOrder(ListView1, controls->playButton());
-    setTabOrder(controls->playButton(), controls->stopButton());
-    setTabOrder(controls->stopButton(), controls->seekSlider());
-    setTabOrder(controls->seekSlider(), controls->volumeSlider());
-    setTabOrder(controls->volumeSlider(), Text1);
-    setTabOrder(Text1, PushButton7);
-    setTabOrder(PushButton7, PushButton8);
-    setTabOrder(PushButton8, PushButton6);
+    setTabChain({ListView1, controls->playButton(), controls->stopButton(), controls->seekSlider(),
+                 controls->volumeSlider(), Text1, PushButton7, PushButton8, PushButton6});
 
     layoutControls();
     pressFocusedButtonOnEnter(this);

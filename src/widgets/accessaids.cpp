@@ -102,6 +102,16 @@ QPixmap tinted(const QPixmap &source, const QColor &colour)
 
 } // namespace
 
+void setTabChain(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 void pressFocusedButtonOnEnter(QWidget *window)
 {
     auto *filter = new EnterPressesButton(window);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QTreeView>
+#include <initializer_list>
 
 class QPalette;
 class QWidget;
@@ -10,6 +11,9 @@ class QWidget;
 // Enter and keypad Enter press the focused button of `window`, as Space does, whatever its
 // auto-default setting. Covers the buttons the window holds when this is called.
 void pressFocusedButtonOnEnter(QWidget *window);
+
+// Tab moves through `widgets` in the order given.
+void setTabChain(std::initializer_list<QWidget *> widgets);
 
 // Keeps a purely decorative widget (a picture, a drawn line) out of the accessibility tree, so
 // screen readers do not announce an unnamed image. Call it before the parent is first seen by
