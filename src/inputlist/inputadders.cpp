@@ -2,15 +2,14 @@
 
 #include "inputlist/inputlist.h"
 #include "settings/settings.h"
+#include "util/fileutil.h"
 #include "widgets/errorreport.h"
-include "util/fileutil.h"
 #include "widgets/folderpicker.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
-    QString
-    folderListEntry(const QString &folder)
+QString folderListEntry(const QString &folder)
 {
     return folder + QLatin1Char('/');
 }
