@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Quenlide, builds it, then starts it ("run") or runs every
-# test ("test"). Safe to run again: installed packages and an existing build are reused.
+# Sets up a Debian 12 machine for Quenlide, builds it, then starts it ("run"), runs every test
+# ("test") or runs every test on a build with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer ("sanitize", in build-sanitize/). Safe to run again: installed
+# packages and an existing build are reused.
 set -euo pipefail
 
 mode=${1:-run}
@@ -30,7 +32,28 @@ if ((${#missing[@]})); then
         "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "$mode" = sanitize ]; then
+    build=${QUENLIDE_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+    sanitizers=-fsanitize=address,undefined
+    configure=(-DCMAKE_BUILD_TYPE=Debug
+        "-DCMAKE_CXX_FLAGS=$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer"
+        "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers")
+    # Every report ends the process with a failure, leaks included. The libraries' own leaks are
+    # listed in tests/lsan.supp. The default fast unwinder stays: the slow one deadlocks inside
+    # the software GL driver. Set now because the build runs the sanitized picture drawer too.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=1
+    export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
+    # The report says where; a debugger's stack of the abort adds nothing.
+    export QTEST_DISABLE_STACK_DUMP=1
+fi
+# A compiler cache, when the machine has one, makes rebuilding the second build cheap.
+if command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+fi
+
+cmake -S "$root" -B "$build" "${configure[@]}"
 cmake --build "$build" -j"$(nproc)"
 
 case "$mode" in
@@ -42,8 +65,29 @@ test)
     # Widget tests draw offscreen; the few that need a real window get a virtual X display.
     exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"
     ;;
+sanitize)
+    cd "$build"
+    # Reports go to files, so one from any process counts, the converter stand-in and the
+    # installed program included, not only from the test executables themselves.
+    reports=$build/sanitizer-reports
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    export ASAN_OPTIONS=$ASAN_OPTIONS:log_path=$reports/asan:log_exe_name=1
+    export UBSAN_OPTIONS=$UBSAN_OPTIONS:log_path=$reports/ubsan:log_exe_name=1
+    # debian_package only strips and packs the files; none of the sanitized code runs in it.
+    status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure -j"$(nproc)" -E '^debian_package$' || status=$?
+    for report in "$reports"/*; do
+        [ -e "$report" ] || continue
+        echo "=== sanitizer report: $(basename "$report")"
+        cat "$report"
+        status=1
+    done
+    exit "$status"
+    ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|sanitize]" >&2
     exit 2
     ;;
 esac
