@@ -1,10 +1,13 @@
 #include "testenv.h"
 #include "util/fileutil.h"
+#include "util/systemerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 class TestFileUtil : public QObject {
     Q_OBJECT
@@ -23,6 +26,7 @@ private slots:
     void deleteFileQuietly();
     void desktopPathEndsInOneSeparator();
     void ordinaryFile();
+    void systemErrorNamesTheCause();
 };
 
 void TestFileUtil::fileNameFromPath_data()
@@ -148,6 +152,19 @@ void TestFileUtil::ordinaryFile()
     QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral(".hidden"))));
     QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral("folder.cjs"))));
     QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral("missing"))));
+}
+
+void TestFileUtil::systemErrorNamesTheCause()
+{
+    // Every number the system knows reads as its cause, never as an unknown or no error.
+    for (int number = 1; number <= EHWPOISON; ++number) {
+        const QString text = systemErrorText(number);
+        QVERIFY2(!text.isEmpty() && !text.contains(QLatin1String("Unknown")) &&
+                     text != QLatin1String("Success"),
+                 qPrintable(QString::number(number) + QLatin1Char(' ') + text));
+    }
+    QCOMPARE(systemErrorText(ENOSPC), QStringLiteral("Disk full"));
+    QCOMPARE(systemErrorText(4321), QStringLiteral("System error 4321"));
 }
 
 QTEST_GUILESS_MAIN(TestFileUtil)

@@ -8,7 +8,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestResultSaver : public QObject {
@@ -21,6 +24,7 @@ private slots:
     void copyWritesAndReplaces();
     void failedCopyKeepsDestination_data();
     void failedCopyKeepsDestination();
+    void fullDiskKeepsDestination_data();
     void fullDiskKeepsDestination();
     void sourceItselfIsNeverWritten_data();
     void sourceItselfIsNeverWritten();
@@ -75,28 +79,55 @@ void TestResultSaver::copyWritesAndReplaces_data()
 {
     QTest::addColumn<QByteArray>("old"); // "" = no file there yet
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("new file") << QByteArray() << QByteArray("result");
-    QTest::newRow("longer file replaced") << QByteArray(5000, 'o') << QByteArray("short");
-    QTest::newRow("several megabytes") << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm');
-    QTest::newRow("empty result") << QByteArray("old") << QByteArray();
+    QTest::addColumn<QString>("link"); // a link planted at the destination: "to file", "dangling"
+    QTest::newRow("new file") << QByteArray() << QByteArray("result") << QString();
+    QTest::newRow("longer file replaced")
+        << QByteArray(5000, 'o') << QByteArray("short") << QString();
+    QTest::newRow("several megabytes")
+        << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm') << QString();
+    QTest::newRow("empty result") << QByteArray("old") << QByteArray() << QString();
+    QTest::newRow("link to a file") << QByteArray() << QByteArray("result") << "to file";
+    QTest::newRow("dangling link") << QByteArray() << QByteArray("result") << "dangling";
 }
 
 void TestResultSaver::copyWritesAndReplaces()
 {
     QFETCH(QByteArray, old);
     QFETCH(QByteArray, data);
+    QFETCH(QString, link);
     QTemporaryDir work;
     QTemporaryDir out;
+    QTemporaryDir elsewhere;
     const QString source = work.filePath(QStringLiteral("tvorin12345678.mp4"));
     QVERIFY(writeFile(source, data));
     // Doubled separator, as the folder text "…/" plus "/" plus the name gives it.
     const QString destination = out.path() + QStringLiteral("//clip.mp4");
-    if (!old.isEmpty())
-        QVERIFY(writeFile(out.filePath(QStringLiteral("clip.mp4")), old));
+    const QString saved = out.filePath(QStringLiteral("clip.mp4"));
+    const QString linkTarget = elsewhere.filePath(QStringLiteral(".profile"));
+    if (!old.isEmpty()) {
+        QVERIFY(writeFile(saved, old));
+        QVERIFY(
+            QFile::setPermissions(saved, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    }
+    if (link == QLatin1String("to file"))
+        QVERIFY(writeFile(linkTarget, "the user's private file"));
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(linkTarget, saved));
     saveResultCopy(source, destination);
-    QCOMPARE(contents(out.filePath(QStringLiteral("clip.mp4"))), data);
+    QCOMPARE(contents(saved), data);
     QCOMPARE(contents(source), data);
     QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+    // The link itself is replaced; what it pointed to is neither written nor created.
+    QVERIFY(!QFileInfo(saved).isSymLink());
+    if (link == QLatin1String("to file"))
+        QCOMPARE(contents(linkTarget), QByteArray("the user's private file"));
+    QCOMPARE(names(elsewhere.path()).size(), link == QLatin1String("to file") ? 1 : 0);
+    // A replaced file keeps its permissions; anything else gets those of a new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat entry {};
+    QCOMPARE(::stat(QFile::encodeName(saved).constData(), &entry), 0);
+    QCOMPARE(entry.st_mode & 0777, old.isEmpty() ? 0666 & ~mask : 0640u);
 }
 
 void TestResultSaver::failedCopyKeepsDestination_data()
@@ -149,32 +180,55 @@ void TestResultSaver::failedCopyKeepsDestination()
     QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
 }
 
+void TestResultSaver::fullDiskKeepsDestination_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("cause"); // what the description must name
+    // A file size limit makes writes fail the way a full disk does, for any user.
+    QTest::newRow("file size limit") << "limit" << "File too large";
+    QTest::newRow("full file system") << "tmpfs" << "Disk full";
+}
+
 void TestResultSaver::fullDiskKeepsDestination()
 {
-    // A file size limit makes writes fail the way a full disk does, for any user.
+    QFETCH(QString, how);
+    QFETCH(QString, cause);
     QTemporaryDir work;
     QTemporaryDir out;
     const QString source = work.filePath(QStringLiteral("tvorin22222222.mp4"));
     QVERIFY(writeFile(source, QByteArray(4 * 1024 * 1024, 'v')));
     const QString destination = out.filePath(QStringLiteral("clip.mp4"));
+    const QByteArray mountPoint = QFile::encodeName(out.path());
+    if (how == QLatin1String("tmpfs")) {
+        // A 64 KiB file system in a mount namespace of this process's own, gone when it ends.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("mounting a small file system needs root");
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (how == QLatin1String("tmpfs"))
+            ::umount2(mountPoint.constData(), MNT_DETACH);
+    });
     QVERIFY(writeFile(destination, "the user's file"));
 
     rlimit old{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
-    small.rlim_cur = 1024 * 1024;
+    if (how == QLatin1String("limit"))
+        small.rlim_cur = 1024 * 1024;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool failed = false;
+    QString description;
     try {
         saveResultCopy(source, destination);
-    } catch (const QuenlideError &) {
-        failed = true;
+    } catch (const QuenlideError &error) {
+        description = error.description();
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    QVERIFY(failed);
+    QCOMPARE(description, QStringLiteral("Cannot write %1: %2").arg(destination, cause));
     QCOMPARE(contents(destination), QByteArray("the user's file"));
     QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
 }
@@ -185,7 +239,7 @@ void TestResultSaver::sourceItselfIsNeverWritten_data()
     QTest::addColumn<bool>("refused");
     QTest::newRow("same path") << "same" << true;
     QTest::newRow("same path, doubled separator") << "doubled" << true;
-    QTest::newRow("symbolic link to the source") << "symlink" << true;
+    QTest::newRow("symbolic link to the source, replaced") << "symlink" << false;
     QTest::newRow("hard link to the source") << "hardlink" << true;
     QTest::newRow("other file, same contents") << "copy" << false;
 }

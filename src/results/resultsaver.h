@@ -9,12 +9,15 @@
 // trailing "/". The empty text names no folder.
 bool outputFolderExists(const QString &folderText);
 
-// True when both paths name the very same file (the same inode, links followed).
+// True when the entry `second` is the very file `first` names (the same inode). A link at
+// `second` is not followed: it is a file of its own.
 bool isSameFile(const QString &first, const QString &second);
 
-// Copies `source` to `destination`, replacing an existing file there only once the new copy is
-// complete: the data goes to a temporary file beside the destination, which is renamed over it
-// when every byte is written and synced. A failure leaves the old destination as it was and no
-// temporary file behind. A destination that is the source itself is never written.
-// Throws QuenlideError with a readable description on failure.
+// Copies `source` to `destination`, replacing whatever entry is there only once the new copy is
+// complete: the data goes to a new temporary file beside the destination, which is renamed over
+// the destination name when every byte is written and synced. A link at the destination is
+// replaced by the copy; its target is never opened, written or created. A failure leaves the old
+// destination as it was and no temporary file behind. A destination that is the source itself is
+// never written, and a read-only file or a folder there is refused.
+// Throws QuenlideError with a readable description that names the cause on failure.
 void saveResultCopy(const QString &source, const QString &destination);
