@@ -67,23 +67,30 @@ test)
     ;;
 sanitize)
     cd "$build"
-    # Reports go to files, so one from any process counts, the converter stand-in and the
-    # installed program included, not only from the test executables themselves.
+    # Address and leak reports go to files, so one from any process counts (the converter
+    # stand-in, the installed program), not only from the test executables themselves.
     reports=$build/sanitizer-reports
     rm -rf "$reports"
     mkdir -p "$reports"
     export ASAN_OPTIONS=$ASAN_OPTIONS:log_path=$reports/asan:log_exe_name=1
-    export UBSAN_OPTIONS=$UBSAN_OPTIONS:log_path=$reports/ubsan:log_exe_name=1
+    # UBSan beside ASan ignores log_path and writes to standard error; a report from a program
+    # a test started shows in that test's output, so every test's whole output is kept.
+    output=$build/sanitize-tests.xml
     # debian_package only strips and packs the files; none of the sanitized code runs in it.
     status=0
     xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure -j"$(nproc)" -E '^debian_package$' || status=$?
+        ctest --output-on-failure -j"$(nproc)" -E '^debian_package$' \
+        --output-junit "$output" --test-output-size-passed 16000000 || status=$?
     for report in "$reports"/*; do
         [ -e "$report" ] || continue
         echo "=== sanitizer report: $(basename "$report")"
         cat "$report"
         status=1
     done
+    if grep -n 'runtime error:' "$output"; then
+        echo "=== undefined behaviour reported, see $output"
+        status=1
+    fi
     exit "$status"
     ;;
 *)
