@@ -18,6 +18,9 @@ packages=(
     desktop-file-utils dpkg-dev file
 )
 
+# Leak stacks name glibc's inner functions only with its symbols; tests/lsan.supp relies on them.
+[ "$mode" != sanitize ] || packages+=(libc6-dbg)
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
