@@ -15,6 +15,7 @@ packages=(
     libqt6multimedia6 libqt6multimediawidgets6 libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
     ffmpeg xvfb xauth fonts-liberation2 fonts-dejavu-core
+    weston openbox qt6-wayland
     desktop-file-utils dpkg-dev file
 )
 

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "fakeseams.h"
 #include "inputlist/inputadders.h"
@@ -45,6 +46,8 @@ private slots:
 
     void drop_data();
     void drop();
+    void commandLine_data();
+    void commandLine();
 
     void sampleFiles_data();
     void sampleFiles();
@@ -461,6 +464,47 @@ void TestInputAdders::drop()
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_seams->messages.shown.isEmpty());
     QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+}
+
+void TestInputAdders::commandLine_data()
+{
+    // "abs:" marks a full path into the tree, "url:" its file:// address; the rest is relative
+    // to the current folder, the tree.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList folderA{"A/a.wmv", "A/notes.txt", "A/sub/b.wmv"};
+    QTest::newRow("relative names in the given order")
+        << QStringList{"f2.wmv", "clip #1 50%.wmv", "A/../f1.wmv"}
+        << QStringList{"f2.wmv", "clip #1 50%.wmv", "f1.wmv"};
+    QTest::newRow("full path and file:// address")
+        << QStringList{"abs:f1.wmv", "url:clip #1 50%.wmv"}
+        << QStringList{"f1.wmv", "clip #1 50%.wmv"};
+    QTest::newRow("folder walked like a dropped one")
+        << QStringList{"f1.wmv", "A", "url:A/"} << QStringList{"f1.wmv"} + folderA + folderA;
+    QTest::newRow("names that don't exist are passed over")
+        << QStringList{"gone.wmv", "f1.wmv", "abs:gone/x.wmv", "url:none #2.wmv", "f2.wmv"}
+        << QStringList{"f1.wmv", "f2.wmv"};
+    QTest::newRow("web address is passed over")
+        << QStringList{"https://example.org/f1.wmv", "f2.wmv"} << QStringList{"f2.wmv"};
+}
+
+void TestInputAdders::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    for (const char *file : {"f1.wmv", "f2.wmv", "clip #1 50%.wmv", "A/a.wmv", "A/notes.txt",
+                             "A/~lock.wmv", "A/sub/b.wmv"})
+        QVERIFY(writeFile(tree(QString::fromUtf8(file)), "x"));
+    for (QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("abs:")))
+            argument = tree(argument.mid(4));
+        else if (argument.startsWith(QLatin1String("url:")))
+            argument = QUrl::fromLocalFile(tree(argument.mid(4))).toString(QUrl::FullyEncoded);
+    }
+    // What main() does with its arguments.
+    m_form->ListView1_OLEDragDrop(commandLinePaths(arguments, tree()));
+    QCOMPARE(rows(), inTree(expected));
+    QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
 void TestInputAdders::sampleFiles_data()

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "platform/qtseams.h"
 #include "util/fileutil.h"
@@ -5,8 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 int main(int argc, char *argv[])
 {
@@ -25,13 +24,8 @@ int main(int argc, char *argv[])
     form.show();
     // Files handed over by the desktop ("Open With", the menu entry's %F) join the list as if
     // they had been dropped on it.
-    QStringList paths;
-    const QStringList arguments = QApplication::arguments().mid(1);
-    for (const QString &argument : arguments) {
-        const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
-        if (url.isLocalFile())
-            paths.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
-    }
+    const QStringList paths =
+        commandLinePaths(QApplication::arguments().mid(1), QDir::currentPath());
     if (!paths.isEmpty())
         form.ListView1_OLEDragDrop(paths);
     return QApplication::exec();

@@ -8,7 +8,8 @@
 class QWidget;
 
 // Centres a window (frame included) on its screen; a window larger than the screen gets a
-// negative offset.
+// negative offset. A window not yet framed by the window manager is centred again, frame
+// included, once its frame is there. Where windows can't be placed (Wayland) it does nothing.
 void CentreForm(QWidget *window);
 
 // Gives the window and its option buttons, check boxes, frames and labels the button-face colour.
