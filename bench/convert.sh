@@ -10,11 +10,12 @@ build=${QUENLIDE_BUILD_DIR:-$root/build}
 driver=$build/bench/bench_convert
 clips_dir=${QUENLIDE_BENCH_CLIPS:-$build/bench/clips}
 count=10
+source "$root/scripts/require.sh"
+require ffmpeg ffmpeg
 
 if [ ! -x "$driver" ]; then
     cmake --build "$build" -j2 --target bench_convert
 fi
-command -v ffmpeg >/dev/null || { echo "ffmpeg is needed on PATH" >&2; exit 2; }
 
 mkdir -p "$clips_dir"
 clips=()

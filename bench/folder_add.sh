@@ -10,6 +10,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${QUENLIDE_BUILD_DIR:-$root/build}}
 driver=$build/bench/bench_folderadd
 runs=3
+source "$root/scripts/require.sh"
+require bc bc
 
 if [ ! -x "$driver" ]; then
     cmake --build "$build" --target bench_folderadd -j2

@@ -7,6 +7,11 @@ built_runtime=${QUENLIDE_RUNTIME_DIR:?}
 stage=$(mktemp -d)
 trap 'kill "${tracer:-}" 2>/dev/null || true; rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/require.sh"
+require cmake cmake
+require desktop-file-validate desktop-file-utils
+require strace strace
+require pkill procps
 
 DESTDIR="$stage/root" cmake --install "$build" --prefix /usr >"$stage/install.log"
 usr="$stage/root/usr"

@@ -15,8 +15,12 @@ packages=(
     libqt6multimedia6 libqt6multimediawidgets6 libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
     ffmpeg xvfb xauth fonts-liberation2 fonts-dejavu-core
-    weston openbox qt6-wayland
     desktop-file-utils dpkg-dev file
+    # Called by the tests, checks and benchmarks (scripts/check_setup.sh keeps this in step
+    # with their `require` lines).
+    strace procps lintian appstream bc
+    # Wayland and window-manager runs of the program.
+    qt6-wayland weston openbox
 )
 
 # Leak stacks name glibc's inner functions only with its symbols; tests/lsan.supp relies on them.
@@ -30,7 +34,11 @@ done
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null ||
+            { echo "MISSING: sudo (Debian package sudo); or run this as root" >&2; exit 1; }
+        sudo=(sudo)
+    fi
     "${sudo[@]}" apt-get update -q
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "${missing[@]}"

@@ -4,9 +4,11 @@
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
 #include "testenv.h"
+#include "widgets/accessaids.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
@@ -32,6 +34,7 @@ private slots:
     void homePage();
     void removeKeys_data();
     void removeKeys();
+    void doubleClickRemovesSelectedRow_data();
     void doubleClickRemovesSelectedRow();
     void removeWithoutSelectionDoesNothing();
     void clearList();
@@ -40,6 +43,8 @@ private slots:
     void duplicatesAndManyRows();
     void closingEndsTheProgram();
     void centreFormAllowsNegativeOffsets();
+    void accessibility_data();
+    void accessibility();
 
 private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
@@ -204,31 +209,57 @@ void TestMainWindow::removeKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("rowsLeft");
-    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << 2;
-    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << 2;
-    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << 2;
-    QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << int(Qt::AltModifier) << 2;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << 3;
+    QTest::addColumn<bool>("tabIn");
+    QTest::addColumn<QStringList>("left");
+    const QStringList withoutB = {"/a.wmv", "/c.wmv"};
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << false << withoutB;
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << false
+                                  << withoutB;
+    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << false
+                                 << withoutB;
+    QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << int(Qt::AltModifier) << false << withoutB;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << false
+                               << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
+    // Tabbing in selects the current row (the first), so Delete needs no other key first.
+    QTest::newRow("Delete after tabbing in")
+        << int(Qt::Key_Delete) << int(Qt::NoModifier) << true << QStringList({"/b.wmv", "/c.wmv"});
 }
 
 void TestMainWindow::removeKeys()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    QFETCH(int, rowsLeft);
+    QFETCH(bool, tabIn);
+    QFETCH(QStringList, left);
     m_form->Form_Load();
     for (const char *path : {"/a.wmv", "/b.wmv", "/c.wmv"})
         m_form->inputList().AddInputFile(QString::fromLatin1(path));
-    m_form->ListView1->setCurrentIndex(m_form->inputList().index(1));
+    if (tabIn) {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_form->PushButton2->setFocus();
+        QTest::keyClick(m_form->PushButton2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_form->ListView1);
+    } else {
+        m_form->ListView1->setCurrentIndex(m_form->inputList().index(1));
+    }
     QTest::keyClick(m_form->ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_form->inputList().count(), rowsLeft);
-    if (rowsLeft == 2)
-        QCOMPARE(m_form->inputList().paths(), QStringList({"/a.wmv", "/c.wmv"}));
+    QCOMPARE(m_form->inputList().paths(), left);
+}
+
+void TestMainWindow::doubleClickRemovesSelectedRow_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("left") << int(Qt::LeftButton) << QStringList({"/a.wmv", "/c.wmv"});
+    QTest::newRow("right") << int(Qt::RightButton) << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
+    QTest::newRow("middle") << int(Qt::MiddleButton) << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
 }
 
 void TestMainWindow::doubleClickRemovesSelectedRow()
 {
+    QFETCH(int, button);
+    QFETCH(QStringList, left);
     m_form->Form_Load();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -236,8 +267,8 @@ void TestMainWindow::doubleClickRemovesSelectedRow()
         m_form->inputList().AddInputFile(QString::fromLatin1(path));
     const QRect second = m_form->ListView1->visualRect(m_form->inputList().index(1));
     QTest::mouseClick(m_form->ListView1->viewport(), Qt::LeftButton, {}, second.center());
-    QTest::mouseDClick(m_form->ListView1->viewport(), Qt::LeftButton, {}, second.center());
-    QCOMPARE(m_form->inputList().paths(), QStringList({"/a.wmv", "/c.wmv"}));
+    QTest::mouseDClick(m_form->ListView1->viewport(), Qt::MouseButton(button), {}, second.center());
+    QCOMPARE(m_form->inputList().paths(), left);
 }
 
 void TestMainWindow::removeWithoutSelectionDoesNothing()
@@ -337,6 +368,91 @@ void TestMainWindow::centreFormAllowsNegativeOffsets()
     huge.resize(screen.width() + 400, screen.height() + 200);
     CentreForm(&huge);
     QCOMPARE(huge.pos(), QPoint(screen.x() - 200, screen.y() - 100));
+}
+
+void TestMainWindow::accessibility_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("tabTo"); // "" for a control that takes no focus
+    const int button = QAccessible::Button;
+    QTest::newRow("list") << "ListView1" << int(QAccessible::Tree) << "Files to convert"
+                          << "Drag and drop files here. Double-click item to remove it. Move bar "
+                             "to right and out of window to reveal full names."
+                          << "PushButton1";
+    QTest::newRow("add files") << "PushButton1" << button << "Add WMV File(s)"
+                               << ""
+                               << "PushButton3";
+    QTest::newRow("add folder") << "PushButton3" << button << "Add All WMV File(s) In Folder"
+                                << ""
+                                << "PushButton6";
+    QTest::newRow("clear") << "PushButton6" << button << "Clear List"
+                           << ""
+                           << "PushButton7";
+    QTest::newRow("samples") << "PushButton7" << button << "Load Sample/Example Files"
+                             << ""
+                             << "PushButton2";
+    QTest::newRow("start") << "PushButton2" << button << "Start Converting"
+                           << ""
+                           << "ListView1";
+    QTest::newRow("progress") << "ProgressBar1" << int(QAccessible::ProgressBar)
+                              << "Conversion progress"
+                              << "Please wait.. 8"
+                              << "";
+}
+
+void TestMainWindow::accessibility()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(QString, tabTo);
+    m_form->Form_Load();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->ProgressBar1->setText(QStringLiteral("Please wait.. 8"));
+    QCOMPARE(accessibilityProblems(m_form.get()), QStringList());
+
+    auto *widget = m_form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(node);
+    QCOMPARE(int(node->role()), role);
+    QCOMPARE(node->text(QAccessible::Name), name);
+    QCOMPARE(node->text(QAccessible::Description), description);
+    if (tabTo.isEmpty()) {
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        return;
+    }
+    widget->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), tabTo);
+
+    if (auto *list = qobject_cast<QAbstractScrollArea *>(widget)) {
+        // A focus frame of at least 3:1 along the edge of the empty list, none without focus.
+        const auto corner = [list] {
+            const QImage shot = list->viewport()->grab().toImage();
+            return shot.pixelColor(1, shot.height() / 2);
+        };
+        const QColor unfocused = corner();
+        list->setFocus();
+        const QColor focused = corner();
+        QCOMPARE(focused, focusFrameColour(list->palette()));
+        QVERIFY(contrastRatio(focused, unfocused) >= 3.0);
+        return;
+    }
+    // Enter and keypad Enter press the focused button.
+    auto *pushButton = qobject_cast<QAbstractButton *>(widget);
+    QVERIFY(pushButton);
+    QSignalSpy clicked(pushButton, &QAbstractButton::clicked);
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(clicked.size(), 2);
+    if (control == QLatin1String("PushButton7"))
+        QVERIFY(!m_seams->messages.shown.isEmpty()); // the samples question
 }
 
 QTEST_MAIN(TestMainWindow)

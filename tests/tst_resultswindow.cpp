@@ -6,10 +6,12 @@
 #include "settings/settings.h"
 #include "testenv.h"
 #include "util/fileutil.h"
+#include "widgets/accessaids.h"
 #include "widgets/cursorfile.h"
 #include "widgets/errorreport.h"
 #include "widgets/windowroutines.h"
 
+#include <QAccessible>
 #include <QAudioOutput>
 #include <QDialog>
 #include <QDirIterator>
@@ -20,6 +22,7 @@
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
@@ -60,6 +63,11 @@ private slots:
     void pointerRule();
     void realClipPlaysAndIsReleased();
     void unplayableFileOpensNoDialog();
+    void accessibility_data();
+    void accessibility();
+    void mediaKeys_data();
+    void mediaKeys();
+    void fitsTheScreen();
 
 private:
     // One result: a work file in the work folder and its row.
@@ -657,6 +665,180 @@ void TestResultsWindow::unplayableFileOpensNoDialog()
     m_form->WindowsMediaPlayer1->setURL(QString());
     QCOMPARE(m_form->WindowsMediaPlayer1->errorText(), QString());
     QCOMPARE(bad, m_form->mColMP4Files.first());
+}
+
+void TestResultsWindow::accessibility_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QString>("tabTo");
+    const int button = QAccessible::Button;
+    const int slider = QAccessible::Slider;
+    QTest::newRow("list") << "ListView1" << int(QAccessible::Tree) << "Converted files"
+                          << "" << false << "playButton";
+    // The tool tips serve as descriptions.
+    QTest::newRow("play") << "playButton" << button << "Play"
+                          << "Play" << false << "stopButton";
+    QTest::newRow("pause") << "playButton" << button << "Pause"
+                           << "Pause" << true << "stopButton";
+    QTest::newRow("stop") << "stopButton" << button << "Stop"
+                          << "Stop" << false << "seekSlider";
+    QTest::newRow("position") << "seekSlider" << slider << "Position"
+                              << "0:03 of 0:04" << false << "volumeSlider";
+    QTest::newRow("volume") << "volumeSlider" << slider << "Volume"
+                            << "Volume" << false << "Text1";
+    QTest::newRow("folder text") << "Text1" << int(QAccessible::EditableText) << "Output folder"
+                                 << "" << false << "PushButton7";
+    QTest::newRow("browse") << "PushButton7" << button << "Choose the output folder"
+                            << "" << false << "PushButton8";
+    QTest::newRow("back") << "PushButton8" << button << "Back"
+                          << "" << false << "PushButton6";
+    QTest::newRow("save") << "PushButton6" << button << "Save Results"
+                          << "" << false << "ListView1";
+}
+
+void TestResultsWindow::accessibility()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, playing);
+    QFETCH(QString, tabTo);
+    m_form->Form_Load();
+    // A dark palette: the player's icons must stay visible on it.
+    QPalette dark = m_form->palette();
+    dark.setColor(QPalette::Button, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
+    m_form->setPalette(dark);
+    showForm();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    PlayerControls *controls = m_form->WindowsMediaPlayer1->controls();
+    controls->setState(playing ? QMediaPlayer::PlayingState : QMediaPlayer::PausedState);
+    controls->setDuration(4000);
+    controls->setPosition(3000);
+    QCOMPARE(accessibilityProblems(m_form.get()), QStringList());
+
+    auto *widget = m_form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    QCOMPARE(int(node->role()), role);
+    QCOMPARE(node->text(QAccessible::Name), name);
+    QCOMPARE(node->text(QAccessible::Description), description);
+    widget->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), tabTo);
+
+    if (auto *list = qobject_cast<QAbstractScrollArea *>(widget)) {
+        const auto edge = [list] {
+            const QImage shot = list->viewport()->grab().toImage();
+            return shot.pixelColor(1, shot.height() / 2);
+        };
+        const QColor unfocused = edge();
+        list->setFocus();
+        QCOMPARE(edge(), focusFrameColour(list->palette()));
+        QVERIFY(contrastRatio(edge(), unfocused) >= 3.0);
+    }
+    if (auto *tool = qobject_cast<QToolButton *>(widget)) {
+        // The icon's drawn pixels stand out at least 3:1 from the button face.
+        const QImage icon = tool->icon().pixmap(16).toImage();
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                if (pixel.alpha() < 200)
+                    continue;
+                ++drawn;
+                QVERIFY(contrastRatio(pixel, dark.color(QPalette::Button)) >= 3.0);
+            }
+        }
+        QVERIFY(drawn > 0);
+    }
+    if (auto *pushable = qobject_cast<QAbstractButton *>(widget)) {
+        QSignalSpy clicked(pushable, &QAbstractButton::clicked);
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicked.size(), 2);
+    }
+}
+
+void TestResultsWindow::mediaKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("play while paused") << int(Qt::Key_MediaPlay) << false << true << "play";
+    QTest::newRow("play key toggles") << int(Qt::Key_MediaPlay) << true << true << "pause";
+    QTest::newRow("toggle to play") << int(Qt::Key_MediaTogglePlayPause) << false << true << "play";
+    QTest::newRow("toggle to pause")
+        << int(Qt::Key_MediaTogglePlayPause) << true << true << "pause";
+    QTest::newRow("pause") << int(Qt::Key_MediaPause) << true << true << "pause";
+    QTest::newRow("stop") << int(Qt::Key_MediaStop) << true << true << "stop";
+    QTest::newRow("other window active") << int(Qt::Key_MediaStop) << true << false << "";
+}
+
+void TestResultsWindow::mediaKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, playing);
+    QFETCH(bool, active);
+    QFETCH(QString, request);
+    m_form->Form_Load();
+    PlayerControls *controls = m_form->WindowsMediaPlayer1->controls();
+    QStringList requests;
+    connect(controls, &PlayerControls::play, this, [&] { requests << QStringLiteral("play"); });
+    connect(controls, &PlayerControls::pause, this, [&] { requests << QStringLiteral("pause"); });
+    connect(controls, &PlayerControls::stop, this, [&] { requests << QStringLiteral("stop"); });
+    controls->setState(playing ? QMediaPlayer::PlayingState : QMediaPlayer::PausedState);
+    QWidget *target = m_form->Text1; // a text field has the focus: the keys still reach the player
+    if (active) {
+        showForm();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        target->setFocus();
+    } else {
+        m_mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_mainWindow.get()));
+        target = m_mainWindow.get();
+    }
+    // Media keys carry no text; the plain key-click helper cannot make one.
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), QString(), Qt::NoModifier);
+    QCOMPARE(requests, request.isEmpty() ? QStringList() : QStringList(request));
+}
+
+void TestResultsWindow::fitsTheScreen()
+{
+    // Run again on a small scaled screen by CTest; on any screen every control must be on it.
+    m_form->Form_Load();
+    showForm();
+    const QRect available = m_form->screen()->availableGeometry();
+    QVERIFY(m_form->frameGeometry().height() <= available.height());
+    QVERIFY(m_form->frameGeometry().width() <= available.width());
+    PlayerControls *controls = m_form->WindowsMediaPlayer1->controls();
+    const QList<QWidget *> shown = {
+        m_form->ListView1,      m_form->WindowsMediaPlayer1, controls->playButton(),
+        controls->seekSlider(), controls->volumeSlider(),    m_form->Text1,
+        m_form->PushButton7,    m_form->PushButton8,         m_form->PushButton6};
+    for (QWidget *widget : shown) {
+        const QRect inForm(widget->mapTo(m_form.get(), QPoint(0, 0)), widget->size());
+        QVERIFY2(m_form->rect().contains(inForm), qPrintable(widget->objectName()));
+    }
+    QVERIFY(controls->height() >= controls->sizeHint().height());
+    const auto bottom = [this](QWidget *w) {
+        return w->mapTo(m_form.get(), QPoint(0, w->height())).y();
+    };
+    QVERIFY(bottom(m_form->ListView1) < m_form->WindowsMediaPlayer1->y());
+    QVERIFY(bottom(m_form->WindowsMediaPlayer1) < m_form->Frame1->y());
+    QVERIFY(bottom(m_form->Frame1) < m_form->PushButton8->y());
+    // The player gives up height first: the list and the buttons keep theirs.
+    const double perTwip = windowDpi(m_form.get()) / 1440.0;
+    QCOMPARE(m_form->ListView1->height(), qRound(1815 * perTwip));
+    QCOMPARE(m_form->PushButton6->height(), qRound(405 * perTwip));
+    QCOMPARE(m_form->width(), qRound(8040 * perTwip));
 }
 
 QTEST_MAIN(TestResultsWindow)

@@ -100,6 +100,7 @@ private slots:
     void hiddenAfterwardsAndNeverShownAgain();
     void waitSleepsBetweenClockReads();
     void mainWindowShowsSplashBeforeItself();
+    void accessibility();
 
 private:
     QString splashFolder() const { return m_programFolder->path() + QStringLiteral("/Splash"); }
@@ -493,6 +494,24 @@ void TestSplashWindow::mainWindowShowsSplashBeforeItself()
     QVERIFY(!formVisible);
     QVERIFY(m_seams->clock.now >= 4000);
     QVERIFY(form.splash() && !form.splash()->isVisible());
+}
+
+void TestSplashWindow::accessibility()
+{
+    // The picture is decoration, the box is named by its caption, and Enter presses it.
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
+    SplashWindow splash(m_seams->context(m_programFolder->path()));
+    QStringList problems{QStringLiteral("not looked at")};
+    QString stored;
+    DuringWait probe([&] {
+        problems = accessibilityProblems(&splash);
+        QTest::keyClick(splash.Check1, Qt::Key_Return);
+        stored = ReadSetting(kShowAgain, QStringLiteral("absent"));
+    });
+    splash.SplashShow();
+    QVERIFY(probe.ran);
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(stored, QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestSplashWindow)

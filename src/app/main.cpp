@@ -13,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quenlide"));
     QApplication::setOrganizationName(QStringLiteral("Tallowick"));
     QApplication::setWindowIcon(applicationIcon());
+    // Ties the windows to their menu entry (Wayland app id, X11 class) for docks and icons.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenlide"));
     // The program ends when the main window closes, or the results window after its clean-up,
     // even while other windows are hidden.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -12,6 +12,7 @@
 #include "splash/splashwindow.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
+#include "widgets/accessaids.h"
 #include "widgets/appicon.h"
 #include "widgets/errorreport.h"
 #include "widgets/textprogressbar.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,6 +91,8 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     ListView1->setToolTip(
         QStringLiteral("Drag and drop files here. Double-click item to remove it. "
                        "Move bar to right and out of window to reveal full names."));
+    ListView1->setAccessibleName(QStringLiteral("Files to convert"));
+    ListView1->setAccessibleDescription(ListView1->toolTip());
 
     auto makeButton = [this](const char *name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
@@ -105,6 +109,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     ProgressBar1 = new TextProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setText(QStringLiteral("Progress Bar"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Conversion progress"));
 
     // Tab order follows the layout, the list first.
     setTabOrder(ListView1, PushButton1);
@@ -114,6 +119,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     setTabOrder(PushButton7, PushButton2);
 
     layoutControls();
+    pressFocusedButtonOnEnter(this);
 
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
@@ -158,14 +164,22 @@ void MainWindow::stopRunAndEndProgram()
 void MainWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
-    setFixedSize(twipsToPixels(8040, dpi), twipsToPixels(4560, dpi));
-    ListView1->setGeometry(twipsRect(120, 120, 7800, 2295, dpi));
-    PushButton1->setGeometry(twipsRect(120, 2505, 3840, 405, dpi));
-    PushButton3->setGeometry(twipsRect(4080, 2505, 3840, 405, dpi));
-    PushButton6->setGeometry(twipsRect(120, 3000, 3840, 405, dpi));
-    PushButton7->setGeometry(twipsRect(4080, 3000, 3840, 405, dpi));
-    PushButton2->setGeometry(twipsRect(120, 3510, 7800, 405, dpi));
-    ProgressBar1->setGeometry(twipsRect(120, 4035, 7800, 405, dpi));
+    // On a screen too short for the window, the list gives up height (down to a few rows), so
+    // the buttons and the progress bar stay on screen.
+    const QRect list = twipsRect(120, 120, 7800, 2295, dpi);
+    const int fullHeight = twipsToPixels(4560, dpi);
+    const int excess = std::max(0, fullHeight - availableClientHeight(this));
+    const int listMinimum = ListView1->fontMetrics().height() * 4;
+    const int cut = std::clamp(excess, 0, std::max(0, list.height() - listMinimum));
+
+    setFixedSize(twipsToPixels(8040, dpi), fullHeight - cut);
+    ListView1->setGeometry(list.adjusted(0, 0, 0, -cut));
+    PushButton1->setGeometry(twipsRect(120, 2505, 3840, 405, dpi).translated(0, -cut));
+    PushButton3->setGeometry(twipsRect(4080, 2505, 3840, 405, dpi).translated(0, -cut));
+    PushButton6->setGeometry(twipsRect(120, 3000, 3840, 405, dpi).translated(0, -cut));
+    PushButton7->setGeometry(twipsRect(4080, 3000, 3840, 405, dpi).translated(0, -cut));
+    PushButton2->setGeometry(twipsRect(120, 3510, 7800, 405, dpi).translated(0, -cut));
+    ProgressBar1->setGeometry(twipsRect(120, 4035, 7800, 405, dpi).translated(0, -cut));
 }
 
 void MainWindow::Form_Load()

@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-InputListView::InputListView(QWidget *parent) : QTreeView(parent)
+InputListView::InputListView(QWidget *parent) : FocusFramedTreeView(parent)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -45,6 +45,20 @@ QStringList InputListView::localFiles(const QMimeData *data)
     return paths;
 }
 
+void InputListView::focusInEvent(QFocusEvent *event)
+{
+    FocusFramedTreeView::focusInEvent(event);
+    // Tabbing in selects the current row (the first, when none is current yet), so Delete
+    // removes it at once.
+    const bool tabbed =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!tabbed || !model() || model()->rowCount() == 0 || selectedRow() >= 0)
+        return;
+    const QModelIndex row = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
+    selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+}
+
 void InputListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete) {
@@ -52,13 +66,15 @@ void InputListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    FocusFramedTreeView::keyPressEvent(event);
 }
 
 void InputListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The press before the double-click already selected the row under the pointer.
-    emit removeSelectedRequested();
+    // The press before the double-click already selected the row under the pointer. Only the
+    // primary button removes: a right or middle double-click is never meant that way.
+    if (event->button() == Qt::LeftButton)
+        emit removeSelectedRequested();
     event->accept();
 }
 

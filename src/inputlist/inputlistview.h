@@ -1,13 +1,14 @@
 #pragma once
 
+#include "widgets/accessaids.h"
+
 #include <QStringList>
-#include <QTreeView>
 
 class InputList;
 
 // The input list shown as a one-column report: removal on double-click and Delete, and drops of
 // local files and folders from a file manager.
-class InputListView : public QTreeView {
+class InputListView : public FocusFramedTreeView {
     Q_OBJECT
 
 public:
@@ -24,6 +25,7 @@ signals:
     void filesDropped(const QStringList &paths);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

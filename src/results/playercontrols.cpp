@@ -1,7 +1,11 @@
 #include "results/playercontrols.h"
 
+#include "widgets/accessaids.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -24,24 +28,26 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
 {
     m_playButton = new QToolButton(this);
     m_playButton->setObjectName(QStringLiteral("playButton"));
-    m_playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_playButton->setToolTip(QStringLiteral("Play"));
+    m_playButton->setAccessibleName(QStringLiteral("Play"));
 
     m_stopButton = new QToolButton(this);
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
-    m_stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     m_stopButton->setToolTip(QStringLiteral("Stop"));
+    m_stopButton->setAccessibleName(QStringLiteral("Stop"));
     m_stopButton->setEnabled(false);
 
     m_seekSlider = new QSlider(Qt::Horizontal, this);
     m_seekSlider->setObjectName(QStringLiteral("seekSlider"));
     m_seekSlider->setRange(0, 0);
+    m_seekSlider->setAccessibleName(QStringLiteral("Position"));
 
     m_timeLabel = new QLabel(this);
     m_timeLabel->setObjectName(QStringLiteral("timeLabel"));
 
-    auto *volumeIcon = new QLabel(this);
-    volumeIcon->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    m_volumeIcon = new QLabel(this);
+    m_volumeIcon->setObjectName(QStringLiteral("volumeIcon"));
+    markDecorative(m_volumeIcon);
 
     m_volumeSlider = new QSlider(Qt::Horizontal, this);
     m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
@@ -49,6 +55,8 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
     m_volumeSlider->setValue(50);
     m_volumeSlider->setFixedWidth(80);
     m_volumeSlider->setToolTip(QStringLiteral("Volume"));
+    m_volumeSlider->setAccessibleName(QStringLiteral("Volume"));
+    updateIcons();
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +64,7 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_stopButton);
     layout->addWidget(m_seekSlider, 1);
     layout->addWidget(m_timeLabel);
-    layout->addWidget(volumeIcon);
+    layout->addWidget(m_volumeIcon);
     layout->addWidget(m_volumeSlider);
 
     connect(m_playButton, &QToolButton::clicked, this, &PlayerControls::playClicked);
@@ -70,6 +78,17 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
     });
     connect(m_volumeSlider, &QSlider::valueChanged, this, &PlayerControls::changeVolume);
 
+    // The usual single play/pause key arrives as "play", so it toggles as well.
+    const auto mediaKey = [this](Qt::Key key, auto action) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    mediaKey(Qt::Key_MediaPlay, &PlayerControls::playClicked);
+    mediaKey(Qt::Key_MediaTogglePlayPause, &PlayerControls::playClicked);
+    mediaKey(Qt::Key_MediaPause, &PlayerControls::pause);
+    mediaKey(Qt::Key_MediaStop, &PlayerControls::stop);
+
     updateTimeLabel();
 }
 
@@ -82,10 +101,31 @@ void PlayerControls::setState(QMediaPlayer::PlaybackState state)
 {
     m_state = state;
     const bool playing = state == QMediaPlayer::PlayingState;
-    m_playButton->setIcon(
-        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_playButton->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_playButton->setAccessibleName(m_playButton->toolTip());
     m_stopButton->setEnabled(state != QMediaPlayer::StoppedState);
+    updateIcons();
+}
+
+void PlayerControls::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Not before the constructor has made the controls.
+    const bool made = m_volumeIcon != nullptr;
+    if (made && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        updateIcons();
+}
+
+void PlayerControls::updateIcons()
+{
+    // Drawn in the button text colour: the style's own icons fade into a dark button face.
+    const bool playing = m_state == QMediaPlayer::PlayingState;
+    const QPalette &colours = palette();
+    m_playButton->setIcon(iconInButtonText(
+        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay), colours));
+    m_stopButton->setIcon(iconInButtonText(style()->standardIcon(QStyle::SP_MediaStop), colours));
+    m_volumeIcon->setPixmap(
+        iconInButtonText(style()->standardIcon(QStyle::SP_MediaVolume), colours).pixmap(16, 16));
 }
 
 void PlayerControls::setDuration(qint64 ms)
@@ -133,4 +173,9 @@ void PlayerControls::updateTimeLabel()
     m_timeLabel->setToolTip(QString());
     m_timeLabel->setText(formatPlayerTime(m_position) + QStringLiteral(" / ") +
                          formatPlayerTime(m_duration));
+    // The slider's own value is bare seconds; a screen reader reads the time from here.
+    const QString where =
+        formatPlayerTime(m_position) + QStringLiteral(" of ") + formatPlayerTime(m_duration);
+    if (m_seekSlider->accessibleDescription() != where)
+        m_seekSlider->setAccessibleDescription(where);
 }

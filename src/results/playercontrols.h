@@ -8,7 +8,8 @@ class QSlider;
 class QToolButton;
 
 // The transport controls under the picture: play/pause, stop, a seek slider with elapsed and
-// total time, and the volume. They only emit requests and show what the player reports.
+// total time, and the volume. They only emit requests and show what the player reports. The
+// media keys (play/pause, stop) work while their window is active.
 class PlayerControls : public QWidget {
     Q_OBJECT
 
@@ -38,14 +39,19 @@ signals:
     void seek(qint64 ms);
     void changeVolume(int volume);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void playClicked();
     void updateTimeLabel();
+    void updateIcons();
 
     QToolButton *m_playButton = nullptr;
     QToolButton *m_stopButton = nullptr;
     QSlider *m_seekSlider = nullptr;
     QLabel *m_timeLabel = nullptr;
+    QLabel *m_volumeIcon = nullptr;
     QSlider *m_volumeSlider = nullptr;
     QMediaPlayer::PlaybackState m_state = QMediaPlayer::StoppedState;
     qint64 m_duration = 0;

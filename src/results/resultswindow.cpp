@@ -1,11 +1,13 @@
 #include "results/resultswindow.h"
 
+#include "results/playercontrols.h"
 #include "results/playerwidget.h"
 #include "results/resultsaver.h"
 #include "results/resultsmodel.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
+#include "widgets/accessaids.h"
 #include "widgets/appicon.h"
 #include "widgets/errorreport.h"
 #include "widgets/folderpicker.h"
@@ -18,7 +20,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 static const QString kOutputFolderKey = QStringLiteral("Output Folder");
@@ -26,16 +31,16 @@ static const QString kOutputFolderKey = QStringLiteral("Output Folder");
 namespace {
 // The results list. Moving to another row with the keyboard chooses it, as a click does; a
 // current row set any other way (focus, refill) plays nothing.
-class ResultsListView : public QTreeView {
+class ResultsListView : public FocusFramedTreeView {
 public:
-    using QTreeView::QTreeView;
+    using FocusFramedTreeView::FocusFramedTreeView;
     std::function<void(int)> onKeyboardChoice;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         const QModelIndex before = currentIndex();
-        QTreeView::keyPressEvent(event);
+        FocusFramedTreeView::keyPressEvent(event);
         if (currentIndex().isValid() && currentIndex() != before && onKeyboardChoice)
             onKeyboardChoice(currentIndex().row());
     }
@@ -90,12 +95,25 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     PushButton8 = makeButton(this, "PushButton8", QStringLiteral("< Back"));
     PushButton6 = makeButton(this, "PushButton6", QStringLiteral("Save Results"));
 
-    setTabOrder(ListView1, Text1);
+    // Names for assistive technology where the caption is punctuation or missing.
+    ListView1->setAccessibleName(QStringLiteral("Converted files"));
+    Text1->setAccessibleName(QStringLiteral("Output folder"));
+    PushButton7->setAccessibleName(QStringLiteral("Choose the output folder"));
+    PushButton8->setAccessibleName(QStringLiteral("Back"));
+
+    // Tab order follows the screen: the list, the player's controls, then the lower part.
+    PlayerControls *controls = WindowsMediaPlayer1->controls();
+    setTabOrder(ListView1, controls->playButton());
+    setTabOrder(controls->playButton(), controls->stopButton());
+    setTabOrder(controls->stopButton(), controls->seekSlider());
+    setTabOrder(controls->seekSlider(), controls->volumeSlider());
+    setTabOrder(controls->volumeSlider(), Text1);
     setTabOrder(Text1, PushButton7);
     setTabOrder(PushButton7, PushButton8);
     setTabOrder(PushButton8, PushButton6);
 
     layoutControls();
+    pressFocusedButtonOnEnter(this);
 
     connect(PushButton6, &QPushButton::clicked, this, &ResultsWindow::PushButton6_Click);
     connect(PushButton7, &QPushButton::clicked, this, &ResultsWindow::PushButton7_Click);
@@ -117,14 +135,26 @@ ResultsWindow::~ResultsWindow() = default;
 void ResultsWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
-    setFixedSize(twipsToPixels(8040, dpi), twipsToPixels(9465, dpi));
-    ListView1->setGeometry(twipsRect(120, 120, 7800, 1815, dpi));
-    WindowsMediaPlayer1->setGeometry(twipsRect(120, 2040, 7800, 5895, dpi));
-    Frame1->setGeometry(twipsRect(120, 8010, 7800, 810, dpi));
+    // Where the window is taller than the screen allows, the picture gives up height first and
+    // the list after it, down to what keeps them usable; every control stays on screen.
+    const QRect list = twipsRect(120, 120, 7800, 1815, dpi);
+    const QRect player = twipsRect(120, 2040, 7800, 5895, dpi);
+    const int fullHeight = twipsToPixels(9465, dpi);
+    const int excess = std::max(0, fullHeight - availableClientHeight(this));
+    const int playerMinimum = WindowsMediaPlayer1->controls()->sizeHint().height() * 3;
+    const int listMinimum = ListView1->fontMetrics().height() * 4;
+    const int playerCut = std::clamp(excess, 0, std::max(0, player.height() - playerMinimum));
+    const int listCut = std::clamp(excess - playerCut, 0, std::max(0, list.height() - listMinimum));
+    const int belowPlayer = playerCut + listCut;
+
+    setFixedSize(twipsToPixels(8040, dpi), fullHeight - belowPlayer);
+    ListView1->setGeometry(list.adjusted(0, 0, 0, -listCut));
+    WindowsMediaPlayer1->setGeometry(player.adjusted(0, -listCut, 0, -belowPlayer));
+    Frame1->setGeometry(twipsRect(120, 8010, 7800, 810, dpi).translated(0, -belowPlayer));
     Text1->setGeometry(twipsRect(240, 300, 6540, 345, dpi));
     PushButton7->setGeometry(twipsRect(6840, 300, 720, 345, dpi));
-    PushButton8->setGeometry(twipsRect(120, 8955, 3720, 405, dpi));
-    PushButton6->setGeometry(twipsRect(3960, 8955, 3960, 405, dpi));
+    PushButton8->setGeometry(twipsRect(120, 8955, 3720, 405, dpi).translated(0, -belowPlayer));
+    PushButton6->setGeometry(twipsRect(3960, 8955, 3960, 405, dpi).translated(0, -belowPlayer));
 }
 
 void ResultsWindow::Form_Load()

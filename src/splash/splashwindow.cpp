@@ -5,6 +5,7 @@
 #include "splash/splashsource.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
+#include "widgets/accessaids.h"
 #include "widgets/windowroutines.h"
 
 #include <QCheckBox>
@@ -43,6 +44,7 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    markDecorative(Image1);
 
     // Lines sit above the picture, the check box above the lines.
     for (int i = 0; i < 4; ++i) {
@@ -53,6 +55,7 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
         line->setPalette(ink);
         line->setAutoFillBackground(true);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        markDecorative(line);
         m_lines[i] = line;
     }
 
@@ -64,6 +67,7 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
     Check1->setAutoFillBackground(true);
     m_check1Twips = QRectF(120, 0, 4215, 375);
     connect(Check1, &QCheckBox::clicked, this, &SplashWindow::Check1_Click);
+    pressFocusedButtonOnEnter(this);
 
     placeControls();
 }

@@ -2,7 +2,8 @@
 
 #include <QProgressBar>
 
-// A progress bar that shows a caption of its own instead of a percentage.
+// A progress bar that shows a caption of its own instead of a percentage. Assistive technology
+// reads the caption as the bar's description, as it only reports the number otherwise.
 class TextProgressBar : public QProgressBar {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ public:
     void setText(const QString &text)
     {
         m_text = text;
+        setAccessibleDescription(text);
         update();
     }
 

@@ -1,9 +1,12 @@
 #include "testenv.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
+#include <algorithm>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <cstdlib>
@@ -70,4 +73,33 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+static void collectProblems(QAccessibleInterface *node, QStringList &problems)
+{
+    static const QList<QAccessible::Role> controls = {
+        QAccessible::Button, QAccessible::CheckBox,     QAccessible::Slider,     QAccessible::List,
+        QAccessible::Tree,   QAccessible::EditableText, QAccessible::ProgressBar};
+    const QString name = node->text(QAccessible::Name);
+    const QString who = node->object() ? node->object()->objectName() : QStringLiteral("?");
+    if (node->role() == QAccessible::Graphic)
+        problems.append(QStringLiteral("picture %1").arg(who));
+    if (controls.contains(node->role()) &&
+        std::none_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); }))
+        problems.append(QStringLiteral("%1 named \"%2\"").arg(who, name));
+    // Rows and header cells of a list are its content, not controls of the window.
+    if (node->role() == QAccessible::Tree || node->role() == QAccessible::List)
+        return;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *child = node->child(i))
+            collectProblems(child, problems);
+    }
+}
+
+QStringList accessibilityProblems(QWidget *window)
+{
+    QStringList problems;
+    if (QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window))
+        collectProblems(root, problems);
+    return problems;
 }

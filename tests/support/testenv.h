@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Points the per-user folders (settings, desktop) at a private temporary folder for the life of
@@ -27,3 +28,8 @@ QString runtimeDir();
 QString testBinaryDir();
 // Writes `bytes` bytes to `path`, creating folders on the way.
 bool writeFile(const QString &path, const QByteArray &bytes = QByteArray());
+
+class QWidget;
+// What a screen reader would trip over in the window's accessibility tree: a control (button,
+// check box, slider, list, text field, progress bar) whose name holds no letter, or a picture.
+QStringList accessibilityProblems(QWidget *window);

@@ -5,10 +5,8 @@ set -uo pipefail
 plugins=$1
 shift
 
-if ! command -v weston >/dev/null; then
-    echo "FAIL: weston is missing: install the Debian package 'weston' (scripts/quenlide.sh does)"
-    exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
+require weston weston
 if [ ! -e "$plugins/platforms/libqwayland-generic.so" ]; then
     echo "FAIL: the Qt Wayland platform plugin is missing from $plugins/platforms:" \
         "install the Debian package 'qt6-wayland' (scripts/quenlide.sh does)"
