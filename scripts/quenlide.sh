@@ -54,7 +54,9 @@ if [ "$mode" = sanitize ]; then
     # Every report ends the process with a failure, leaks included. The libraries' own leaks are
     # listed in tests/lsan.supp. The default fast unwinder stays: the slow one deadlocks inside
     # the software GL driver. Set now because the build runs the sanitized picture drawer too.
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=1
+    # Without intercept_tls_get_addr=0 the leak check at exit crashes now and then on a bogus
+    # dynamic TLS range it recorded (glibc 2.36); TLS blocks are still found through their DTV.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=1:intercept_tls_get_addr=0
     export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
     # The report says where; a debugger's stack of the abort adds nothing.

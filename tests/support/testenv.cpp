@@ -20,7 +20,7 @@ namespace {
 void *holdGlDriver()
 {
     const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::strcmp(platform, "offscreen") == 0)
+    if (platform && std::strncmp(platform, "offscreen", 9) == 0)
         return nullptr;
     return dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
 }
