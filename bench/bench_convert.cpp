@@ -5,7 +5,7 @@
 //   bench_convert [--program-folder DIR] FILE...
 //
 // The work folder follows the "temp" variable as in the program; the work files are deleted
-// afterwards unless --keep is given.
+// afterwards unless --keep is given, which moves them into the private work folder.
 #include "app/mainwindow.h"
 #include "inputlist/inputlist.h"
 #include "platform/qtseams.h"
@@ -13,7 +13,10 @@
 #include "util/fileutil.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -94,8 +97,14 @@ int main(int argc, char *argv[])
     std::printf("files=%lld results=%lld wall_ms=%lld cpu_ms=%.1f cpu_percent=%.3f\n",
                 static_cast<long long>(files.size()), static_cast<long long>(results.size()),
                 static_cast<long long>(wallMs), cpuMs, wallMs > 0 ? cpuMs / wallMs * 100.0 : 0.0);
-    if (!keep) {
-        for (const QString &path : results)
+    for (const QString &path : results) {
+        // The program removes its own work folder when it ends; kept files move out of it,
+        // into the private work folder it lives in.
+        const QFileInfo info(path);
+        if (keep)
+            QFile::rename(path,
+                          info.dir().absoluteFilePath(QStringLiteral("../") + info.fileName()));
+        else
             DeleteFileQuietly(path);
     }
     return results.size() == files.size() && messages.shown == 0 ? 0 : 1;

@@ -1,3 +1,4 @@
+#include "app/endsignals.h"
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "convert/workfolder.h"
@@ -13,6 +14,7 @@
 #include "widgets/windowroutines.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -23,6 +25,11 @@
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
+
+namespace {
+// The start of an ASF header: what a real .wmv begins with.
+const QByteArray kVideoBytes("0&\xb2u\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xcel", 16);
+} // namespace
 
 class TestBatchRun : public QObject {
     Q_OBJECT
@@ -56,6 +63,9 @@ private slots:
 private:
     QString source(const QString &name);
     QString workFolder() const;
+    // This program run's own folder inside the work folder.
+    QString runFolder() const;
+    // Work files anywhere in the work folder.
     QStringList workFiles() const;
     QList<QList<QByteArray>> calls() const { return readConverterLog(m_log); }
     QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const;
@@ -106,7 +116,7 @@ void TestBatchRun::cleanup()
 QString TestBatchRun::source(const QString &name)
 {
     const QString path = m_files->filePath(name);
-    writeFile(path, "wmv");
+    writeFile(path, kVideoBytes);
     return path;
 }
 
@@ -115,9 +125,20 @@ QString TestBatchRun::workFolder() const
     return m_temp->filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
 }
 
+QString TestBatchRun::runFolder() const
+{
+    const QStringList runs = QDir(workFolder()).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+    return runs.size() == 1 ? workFolder() + QLatin1Char('/') + runs.first() : QString();
+}
+
 QStringList TestBatchRun::workFiles() const
 {
-    return QDir(workFolder()).entryList({QStringLiteral("tvorin*")}, QDir::Files);
+    QStringList names;
+    QDirIterator it(workFolder(), {QStringLiteral("tvorin*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(it.next());
+    return names;
 }
 
 QList<QByteArray> TestBatchRun::expectedArgv(const QString &sourcePath,
@@ -205,7 +226,7 @@ void TestBatchRun::argumentsAndResults()
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(resultsWindow->results().displayName(i), names[i]);
         QCOMPARE(log[i], expectedArgv(sources[i], paths[i]));
-        QCOMPARE(QFileInfo(paths[i]).absolutePath(), workFolder());
+        QCOMPARE(QFileInfo(paths[i]).absolutePath(), runFolder());
         QVERIFY2(workName.match(QFileInfo(paths[i]).fileName()).hasMatch(), qPrintable(paths[i]));
         QCOMPARE(GetFileSizeBytes(paths[i]), qint64(1024));
     }
@@ -217,17 +238,20 @@ void TestBatchRun::argumentsAndResults()
 
 void TestBatchRun::workNamesAreRedrawnWhileTaken()
 {
+    // A first run makes this program's work folder; the name to be drawn next is taken there.
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
     m_seams->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
     for (int i = 0; i < 8; ++i)
         m_seams->random.values.append(0.9999999);
-    QCOMPARE(privateWorkFolder(m_temp->path()), workFolder());
-    const QString taken = workFolder() + QStringLiteral("/tvorin12345679.mp4");
+    m_seams->random.seeds = 0;
+    const QString taken = runFolder() + QStringLiteral("/tvorin12345679.mp4");
     QVERIFY(writeFile(taken, "someone else's"));
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
     QCOMPARE(m_seams->random.seeds, 16); // re-seeded before every digit of both names
     QCOMPARE(m_form->resultsWindow()->mColMP4Files,
-             QStringList{workFolder() + QStringLiteral("/tvorin99999999.mp4")});
+             QStringList{runFolder() + QStringLiteral("/tvorin99999999.mp4")});
     QFile planted(taken);
     QVERIFY(planted.open(QIODevice::ReadOnly));
     QCOMPARE(planted.readAll(), QByteArray("someone else's"));
@@ -303,28 +327,43 @@ void TestBatchRun::failedConversions_data()
 {
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value");
-    QTest::newRow("exit code 3") << QByteArray("FAKECONVERTER_EXIT") << QByteArray("3");
-    QTest::newRow("crash") << QByteArray("FAKECONVERTER_CRASH") << QByteArray("1");
-    QTest::newRow("no file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("-1");
-    QTest::newRow("empty file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("0");
-    QTest::newRow("missing sources") << QByteArray() << QByteArray();
+    QTest::addColumn<QByteArray>("content"); // of both sources; null: the sources are missing
+    QTest::addColumn<int>("converterCalls");
+    const QByteArray video = kVideoBytes + QByteArray(5000, 'v');
+    QTest::newRow("exit code 3") << QByteArray("FAKECONVERTER_EXIT") << QByteArray("3") << video
+                                 << 2;
+    QTest::newRow("crash") << QByteArray("FAKECONVERTER_CRASH") << QByteArray("1") << video << 2;
+    QTest::newRow("no file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("-1") << video << 2;
+    QTest::newRow("empty file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("0") << video
+                                << 2;
+    QTest::newRow("missing sources") << QByteArray() << QByteArray() << QByteArray() << 2;
+    // Text is never handed over, however it is named: the converter would open what it names.
+    QTest::newRow("playlist disguised as .wmv")
+        << QByteArray() << QByteArray()
+        << QByteArray("#EXTM3U\r\n#EXTINF:-1,\tclip\r\n/home/someone/private.mp4\n\f"
+                      "http://example.invalid/x.wmv\n\xc3\xa9t\xc3\xa9\n")
+        << 0;
+    QTest::newRow("empty sources") << QByteArray() << QByteArray() << QByteArray("") << 0;
+    QTest::newRow("binary after 4 KiB of text")
+        << QByteArray() << QByteArray() << QByteArray(4096, 'x') + kVideoBytes << 0;
 }
 
 void TestBatchRun::failedConversions()
 {
     QFETCH(QByteArray, variable);
     QFETCH(QByteArray, value);
-    const bool sourcesExist = !variable.isEmpty();
-    if (sourcesExist)
+    QFETCH(QByteArray, content);
+    QFETCH(int, converterCalls);
+    if (!variable.isEmpty())
         m_env->set(variable.constData(), value);
     for (const char *name : {"a.wmv", "b.wmv"}) {
         const QString path = m_files->filePath(QLatin1String(name));
-        if (sourcesExist)
-            writeFile(path, "wmv");
+        if (!content.isNull())
+            QVERIFY(writeFile(path, content));
         m_form->inputList().AddInputFile(path);
     }
     start();
-    QCOMPARE(calls().size(), 2);
+    QCOMPARE(calls().size(), converterCalls);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
     const MessageRequest &box = m_seams->messages.shown.first();
     QCOMPARE(box.icon, MessageIcon::Warning);
@@ -414,12 +453,12 @@ void TestBatchRun::workFolderFromTheEnvironment()
     const QStringList paths = m_form->resultsWindow()->mColMP4Files;
     QCOMPARE(paths.size(), 1);
     const QString folder = QFileInfo(paths[0]).absolutePath();
-    QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
     if (linkPlanted) {
+        QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
         QVERIFY(folder != own);
         QVERIFY(QDir(elsewhere.path()).isEmpty()); // nothing written through the link
     } else {
-        QCOMPARE(folder, own);
+        QCOMPARE(QFileInfo(folder).absolutePath(), own);
     }
 }
 
@@ -436,26 +475,34 @@ void TestBatchRun::noWorkFolderConvertsNothing()
 
 void TestBatchRun::closingStopsTheConverter_data()
 {
-    QTest::addColumn<bool>("resultsWindow"); // which window ends the program
+    QTest::addColumn<QString>("how"); // the window closed, or the signal received
     QTest::addColumn<bool>("ignoresTerminate");
     QTest::addColumn<int>("withinMs");
-    QTest::newRow("main window") << false << false << 1500;
-    QTest::newRow("main window, terminate ignored") << false << true << 4000;
-    QTest::newRow("results window") << true << false << 1500;
+    QTest::newRow("main window") << "main" << false << 1500;
+    QTest::newRow("main window, terminate ignored") << "main" << true << 4000;
+    QTest::newRow("results window") << "results" << false << 1500;
+    QTest::newRow("SIGTERM") << "SIGTERM" << false << 1500;
+    QTest::newRow("SIGHUP") << "SIGHUP" << false << 1500;
+    QTest::newRow("SIGINT") << "SIGINT" << false << 1500;
 }
 
 void TestBatchRun::closingStopsTheConverter()
 {
-    QFETCH(bool, resultsWindow);
+    QFETCH(QString, how);
     QFETCH(bool, ignoresTerminate);
     QFETCH(int, withinMs);
+    EndSignals endSignals;
+    QVERIFY(endSignals.isActive());
+    connect(&endSignals, &EndSignals::received, m_form.get(), &MainWindow::endProgram);
     const QString pidFile = m_files->filePath(QStringLiteral("pid"));
     m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    // The first source converts at once; the second takes long.
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+    m_env->set("FAKECONVERTER_SLEEP_FOR", "b.wmv");
     if (ignoresTerminate)
         m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
-    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    for (const char *name : {"a.wmv", "b.wmv", "c.wmv"})
+        m_form->inputList().AddInputFile(source(QLatin1String(name)));
 
     // What is true at the moment the program is told to end.
     bool converterGone = false;
@@ -468,22 +515,38 @@ void TestBatchRun::closingStopsTheConverter()
     });
     QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
     QElapsedTimer timer;
-    QTimer::singleShot(500, [&] {
-        QCOMPARE(workFiles().size(), 1); // the converter has begun writing
+    QString runFolderBefore;
+    QTimer trigger;
+    trigger.setInterval(20);
+    connect(&trigger, &QTimer::timeout, this, [&] {
+        // Once the first result is finished and the second converter has begun writing.
+        if (calls().size() < 2 || workFiles().size() < 2)
+            return;
+        trigger.stop();
+        runFolderBefore = runFolder();
         timer.start();
-        if (resultsWindow)
-            emit m_form->resultsWindow()->programEndRequested();
-        else
+        if (how == QLatin1String("main"))
             m_form->close();
+        else if (how == QLatin1String("results"))
+            m_form->resultsWindow()->close();
+        else
+            ::raise(how == QLatin1String("SIGTERM")  ? SIGTERM
+                    : how == QLatin1String("SIGHUP") ? SIGHUP
+                                                     : SIGINT);
     });
+    trigger.start();
     start();
     QVERIFY2(timer.elapsed() < withinMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(ended.size(), 1);
     QVERIFY(converterGone);
+    // The finished work file goes as well as the partial one, and the folder with them.
     QCOMPARE(filesLeft, QStringList());
-    QCOMPARE(calls().size(), 1); // the second source was never started
+    QVERIFY(!runFolderBefore.isEmpty());
+    QVERIFY(!QFileInfo::exists(runFolderBefore));
+    QCOMPARE(calls().size(), 2); // the third source was never started
     QVERIFY(m_seams->messages.shown.isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
+    QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->batchRun().isActive());
 }
 

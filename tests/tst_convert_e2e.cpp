@@ -136,12 +136,15 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     QCOMPARE(names,
              QStringList({"clip one.mp4", "it's \"quoted\".mp4", "Fjörd 映画.mp4", "-dash.mp4"}));
     QCOMPARE(results->mColMP4Files.size(), 4);
+    // This program run's own folder inside the work folder.
+    const QString runFolder = QFileInfo(results->mColMP4Files.first()).absolutePath();
+    QCOMPARE(QFileInfo(runFolder).absolutePath(), workFolder());
     for (const QString &path : results->mColMP4Files) {
-        QCOMPARE(QFileInfo(path).absolutePath(), workFolder());
+        QCOMPARE(QFileInfo(path).absolutePath(), runFolder);
         QCOMPARE(streams(path), QStringList({"mpeg4,video", "aac,audio"}));
     }
     // The corrupt clip's output, if any was begun, is gone.
-    QCOMPARE(QDir(workFolder()).entryList(QDir::Files).size(), 4);
+    QCOMPARE(QDir(runFolder).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 4);
     QCOMPARE(results->WindowsMediaPlayer1->URL(), results->mColMP4Files.first());
     QVERIFY(results->isVisible());
     QVERIFY(!m_form->isVisible());

@@ -41,6 +41,7 @@ private slots:
     void dragAcceptsOnlyLocalFiles_data();
     void dragAcceptsOnlyLocalFiles();
     void duplicatesAndManyRows();
+    void closingEndsTheProgram_data();
     void closingEndsTheProgram();
     void centreFormAllowsNegativeOffsets();
     void accessibility_data();
@@ -347,13 +348,41 @@ void TestMainWindow::duplicatesAndManyRows()
     QVERIFY(m_form->ListView1->uniformRowHeights());
 }
 
+void TestMainWindow::closingEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("during"); // what is going on when the window is closed
+    QTest::newRow("nothing") << "";
+    QTest::newRow("a drop") << "drop";
+    QTest::newRow("a folder walk") << "walk";
+}
+
 void TestMainWindow::closingEndsTheProgram()
 {
+    QFETCH(QString, during);
     m_form->Form_Load();
     m_form->show();
+    QTemporaryDir tree;
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(writeFile(tree.filePath(QStringLiteral("d%1/clip.wmv").arg(i)), "x"));
     QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
-    QVERIFY(m_form->close());
+    if (during.isEmpty()) {
+        QVERIFY(m_form->close());
+    } else {
+        // Closed as soon as the walk first lets window events run.
+        QTimer::singleShot(0, m_form.get(), [&] { m_form->close(); });
+        if (during == QLatin1String("drop")) {
+            m_form->ListView1_OLEDragDrop({tree.path()});
+        } else {
+            m_seams->prompt.answers = {QStringLiteral("wmv")};
+            m_seams->folders.answers = {tree.path()};
+            m_form->PushButton3->click();
+        }
+        // The walk ended there: not a row was added.
+        QCOMPARE(m_form->inputList().count(), 0);
+    }
     QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
 void TestMainWindow::centreFormAllowsNegativeOffsets()

@@ -12,6 +12,28 @@
 #include <csignal>
 #include <sys/stat.h>
 
+namespace {
+
+// Gone, or ended and only waiting to be reaped by its new parent.
+bool processGone(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+pid_t pidFrom(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
+}
+
+} // namespace
+
 class TestProcessRunner : public QObject {
     Q_OBJECT
 
@@ -230,7 +252,10 @@ void TestProcessRunner::stopEndsTheProcess()
     QFETCH(bool, ignoresTerminate);
     QFETCH(int, expected);
     const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
+    const QString childPidFile = m_dir->filePath(QStringLiteral("child"));
     m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    // As a wrapper script would, the converter has started a process of its own.
+    m_env->set("FAKECONVERTER_CHILD_PIDFILE", QFile::encodeName(childPidFile));
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
     if (ignoresTerminate)
         m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
@@ -238,15 +263,16 @@ void TestProcessRunner::stopEndsTheProcess()
     QElapsedTimer timer;
     qint64 stoppedAt = -1;
     bool goneWhenStopReturned = false;
+    bool childGoneWhenStopReturned = false;
     QTimer::singleShot(400, [&] {
         QVERIFY(control.running());
+        const pid_t child = pidFrom(childPidFile);
+        QVERIFY(child > 0 && !processGone(child));
         timer.start();
         control.stop(std::chrono::milliseconds(500));
         stoppedAt = timer.elapsed();
-        QFile file(pidFile);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const pid_t pid = file.readAll().toInt();
-        goneWhenStopReturned = ::kill(pid, 0) != 0 && errno == ESRCH;
+        goneWhenStopReturned = processGone(pidFrom(pidFile));
+        childGoneWhenStopReturned = processGone(child);
     });
     const int result = run({}, &control);
     const qint64 returnedAfter = timer.elapsed();
@@ -254,6 +280,7 @@ void TestProcessRunner::stopEndsTheProcess()
     QVERIFY(control.stopRequested());
     QVERIFY(!control.running());
     QVERIFY(goneWhenStopReturned);
+    QVERIFY(childGoneWhenStopReturned);
     // Terminate is answered at once; a converter that ignores it is killed after the grace.
     if (ignoresTerminate)
         QVERIFY2(stoppedAt >= 500, qPrintable(QString::number(stoppedAt)));

@@ -523,15 +523,17 @@ void TestResultsWindow::closeCleansUpThenEndsTheProgram()
     m_form->WindowsMediaPlayer1->setURL(a);
     QSignalSpy ended(m_form.get(), &ResultsWindow::programEndRequested);
     bool filesGoneAtEnd = false;
-    QString urlAtEnd = QStringLiteral("<not emitted>");
+    bool hiddenAndSilentAtEnd = false;
     connect(m_form.get(), &ResultsWindow::programEndRequested, this, [&] {
         filesGoneAtEnd = !QFileInfo::exists(a) && !QFileInfo::exists(b);
-        urlAtEnd = m_form->WindowsMediaPlayer1->URL();
+        // The window is gone and the player silenced before the end; it is not unloaded.
+        hiddenAndSilentAtEnd =
+            m_form->isHidden() && m_form->WindowsMediaPlayer1->audioOutput()->isMuted();
     });
     QVERIFY(m_form->close());
     QCOMPARE(ended.size(), 1);
     QVERIFY(filesGoneAtEnd);
-    QCOMPARE(urlAtEnd, QString());
+    QVERIFY(hiddenAndSilentAtEnd);
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 

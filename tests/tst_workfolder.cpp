@@ -19,6 +19,7 @@ private slots:
     void untrustworthyFolderIsNotUsed_data();
     void untrustworthyFolderIsNotUsed();
     void missingBaseGivesNothing();
+    void leftoversOfEndedInstancesAreReclaimed();
 };
 
 namespace {
@@ -121,6 +122,66 @@ void TestWorkFolder::missingBaseGivesNothing()
 {
     QTemporaryDir base;
     QCOMPARE(privateWorkFolder(base.filePath(QStringLiteral("gone"))), QString());
+}
+
+void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
+{
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    const QString own = privateWorkFolder(base.path());
+    const QString precious = elsewhere.filePath(QStringLiteral("precious"));
+    QVERIFY(writeFile(precious, "keep me"));
+    QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("lock")), ""));
+
+    // A running instance: its lock is held (here by this process, through a lock file of its
+    // own opening, as another process would hold it).
+    auto live = std::make_unique<WorkArea>(base.path());
+    const QString liveFolder = live->path();
+    QCOMPARE(QFileInfo(liveFolder).absolutePath(), own);
+    QVERIFY(QFileInfo(liveFolder).fileName().startsWith(QStringLiteral("run-%1-").arg(::getpid())));
+    QCOMPARE(modeOf(liveFolder) & 0777, mode_t(0700));
+    const QString liveFile = liveFolder + QStringLiteral("/tvorin11111111.mp4");
+    QVERIFY(writeFile(liveFile, "live"));
+
+    // An instance that ended without its clean-up: the lock file is there, nobody holds it.
+    const QString dead = own + QStringLiteral("/run-1-dead");
+    QVERIFY(writeFile(dead + QStringLiteral("/lock"), ""));
+    QVERIFY(writeFile(dead + QStringLiteral("/tvorin22222222.mp4"), "partial"));
+    QVERIFY(QFile::link(precious, dead + QStringLiteral("/tvorin33333333.mp4")));
+    QVERIFY(QFile::link(elsewhere.path(), dead + QStringLiteral("/sub")));
+    // A planted link that looks like an instance folder.
+    QVERIFY(QFile::link(elsewhere.path(), own + QStringLiteral("/run-2-link")));
+
+    auto second = std::make_unique<WorkArea>(base.path());
+    QVERIFY(!second->path().isEmpty());
+    QVERIFY(second->path() != liveFolder);
+    QVERIFY(!QFileInfo::exists(dead + QStringLiteral("/tvorin22222222.mp4")));
+    QVERIFY(!QFileInfo::exists(dead + QStringLiteral("/lock")));
+    // Links were neither followed nor was anything reached through them removed.
+    QVERIFY(QFileInfo(dead + QStringLiteral("/tvorin33333333.mp4")).isSymLink());
+    QFile kept(precious);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList({"lock", "precious"}));
+    // The live instance's work is untouched, and stays so when the other instance ends.
+    QVERIFY(QFileInfo::exists(liveFile));
+    const QString secondFolder = second->path();
+    QVERIFY(writeFile(secondFolder + QStringLiteral("/tvorin44444444.mp4"), "done"));
+    second.reset();
+    QVERIFY(!QFileInfo::exists(secondFolder));
+    QVERIFY(QFileInfo::exists(liveFile));
+    live.reset();
+    QVERIFY(!QFileInfo::exists(liveFolder));
+
+    // A fallback folder (the private one is a planted link) is removed when its owner ends.
+    QTemporaryDir otherBase;
+    QVERIFY(QFile::link(elsewhere.path(), otherBase.filePath(ownName())));
+    auto fallback = std::make_unique<WorkArea>(otherBase.path());
+    const QString fallbackFolder = fallback->path();
+    QCOMPARE(QFileInfo(fallbackFolder).absolutePath(), otherBase.path());
+    QVERIFY(writeFile(fallbackFolder + QStringLiteral("/tvorin55555555.mp4"), "done"));
+    fallback.reset();
+    QVERIFY(!QFileInfo::exists(fallbackFolder));
 }
 
 QTEST_GUILESS_MAIN(TestWorkFolder)

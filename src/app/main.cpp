@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/endsignals.h"
 #include "app/mainwindow.h"
 #include "platform/qtseams.h"
 #include "util/fileutil.h"
@@ -6,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+
+#include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -22,7 +26,13 @@ int main(int argc, char *argv[])
     QtSeams seams;
     MainWindow form(AppContext{seams.seams(), programFolderPath()});
     QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);
+    // A kill, the end of the desktop session or Ctrl+C leave as closing the window does.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::received, &form, &MainWindow::endProgram);
     form.Form_Load();
+    // Asked to end during the splash: the event loop that would quit has not begun yet.
+    if (form.isEnding())
+        return 0;
     form.show();
     // Files handed over by the desktop ("Open With", the menu entry's %F) join the list as if
     // they had been dropped on it.
@@ -30,5 +40,12 @@ int main(int argc, char *argv[])
         commandLinePaths(QApplication::arguments().mid(1), QDir::currentPath());
     if (!paths.isEmpty())
         form.ListView1_OLEDragDrop(paths);
-    return QApplication::exec();
+    if (form.isEnding())
+        return 0;
+    const int code = QApplication::exec();
+    // The way out has done all that matters: the converter is stopped, the work files are
+    // removed, and settings were written as they changed. Tearing down a media player that was
+    // playing makes its back end wait up to a second for this thread, so the process ends here.
+    std::fflush(nullptr);
+    ::_exit(code);
 }

@@ -141,7 +141,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    m_run->stop();
+    m_run->discardWorkFiles();
 }
 
 ResultsWindow *MainWindow::resultsWindow()
@@ -149,15 +149,24 @@ ResultsWindow *MainWindow::resultsWindow()
     if (!m_resultsWindow) {
         m_resultsWindow = std::make_unique<ResultsWindow>(m_context, this);
         connect(m_resultsWindow.get(), &ResultsWindow::programEndRequested, this,
-                &MainWindow::stopRunAndEndProgram);
+                &MainWindow::endProgram);
         m_resultsWindow->Form_Load();
     }
     return m_resultsWindow.get();
 }
 
-void MainWindow::stopRunAndEndProgram()
+void MainWindow::endProgram()
 {
-    m_run->stop();
+    if (m_ending)
+        return;
+    m_ending = true;
+    // Out of sight first: what follows may take a moment (a converter's grace, the player).
+    hide();
+    if (m_resultsWindow) {
+        m_resultsWindow->hide();
+        m_resultsWindow->discardWorkFiles();
+    }
+    m_run->discardWorkFiles();
     emit programEndRequested();
 }
 
@@ -219,8 +228,12 @@ void MainWindow::PushButton6_Click()
 // What the list adders need from this window; the yield is fresh for every click.
 static AdderWindow adderWindow(MainWindow *form)
 {
-    return AdderWindow{form->inputList(), form->context(), form,
-                       [form](int value) { form->pointer().setValue(value); }, eventYield()};
+    return AdderWindow{form->inputList(),
+                       form->context(),
+                       form,
+                       [form](int value) { form->pointer().setValue(value); },
+                       eventYield(),
+                       [form] { return form->isEnding(); }};
 }
 
 void MainWindow::PushButton1_Click()
@@ -249,7 +262,7 @@ void MainWindow::PushButton7_Click()
 
 void MainWindow::ListView1_OLEDragDrop(const QStringList &paths)
 {
-    AddDroppedItems(*m_inputList, paths, eventYield());
+    AddDroppedItems(*m_inputList, paths, eventYield(), [this] { return m_ending; });
 }
 
 void MainWindow::PushButton2_Click()
@@ -260,7 +273,6 @@ void MainWindow::PushButton2_Click()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The program ends with this window; a converter still running must not outlive it.
-    m_run->stop();
     event->accept();
-    emit programEndRequested();
+    endProgram();
 }

@@ -33,6 +33,8 @@ public:
     // The results window: made and loaded the first time a run touches it.
     ResultsWindow *resultsWindow();
     BatchRun &batchRun() const { return *m_run; }
+    // True once the program has begun to end.
+    bool isEnding() const { return m_ending; }
 
     InputListView *ListView1 = nullptr;
     TextProgressBar *ProgressBar1 = nullptr;
@@ -54,8 +56,10 @@ public slots:
     void PushButton7_Click();
     void ListView1_OLEDragDrop(const QStringList &paths);
     void RemoveSelectedInputRow();
-    // The results window ended the program: no converter may outlive it.
-    void stopRunAndEndProgram();
+    // The one way out, for closing either window and for the end signals: hides the windows,
+    // ends a folder walk, stops the converter with everything it started, removes every work
+    // file of this program run, then asks for the end. Later calls do nothing.
+    void endProgram();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,4 +75,5 @@ private:
     std::unique_ptr<ResultsWindow> m_resultsWindow;
     std::unique_ptr<BatchRunHost> m_runHost;
     std::unique_ptr<BatchRun> m_run;
+    bool m_ending = false;
 };

@@ -5,10 +5,15 @@
 #include "util/fileutil.h"
 #include "widgets/errorreport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString converterPath(const QString &programFolder)
 {
@@ -40,6 +45,48 @@ QString displayNameFor(const QString &sourcePath)
     return StripExtension(FileNameFromPath(sourcePath)) + QStringLiteral(".mp4");
 }
 
+bool looksLikeText(const QByteArray &head)
+{
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r')
+            return false;
+    }
+    return true;
+}
+
+bool mayBeVideo(const QString &sourcePath)
+{
+    const QByteArray path = QFile::encodeName(sourcePath);
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return true;
+    if (!S_ISREG(info.st_mode))
+        return false;
+    // Not blocking: should a pipe have been put in its place meanwhile, it is not waited for.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return true;
+    QByteArray head(kSourceHeadBytes, Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool readFailed = false;
+    const bool ordinary = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    while (ordinary && filled < head.size()) {
+        const ssize_t got = ::read(fd, head.data() + filled, size_t(head.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        readFailed = got < 0;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    ::close(fd);
+    if (readFailed)
+        return true;
+    head.truncate(filled);
+    return ordinary && !head.isEmpty() && !looksLikeText(head);
+}
+
 BatchRun::BatchRun(BatchRunHost &host, MessageBoxes &messages, RandomSource &random,
                    QString programFolder)
     : m_host(host), m_messages(messages), m_random(random),
@@ -49,7 +96,28 @@ BatchRun::BatchRun(BatchRunHost &host, MessageBoxes &messages, RandomSource &ran
 
 BatchRun::~BatchRun()
 {
+    discardWorkFiles();
+}
+
+void BatchRun::discardWorkFiles()
+{
     stop();
+    m_discarded = true;
+    m_workAreas.clear();
+}
+
+QString BatchRun::workFolderIn(const QString &base)
+{
+    if (m_discarded)
+        return QString();
+    for (const auto &area : m_workAreas) {
+        // One removed from outside meanwhile (a temp cleaner) is replaced.
+        if (area->base() == base && QFileInfo(area->path()).isDir())
+            return area->path();
+    }
+    std::erase_if(m_workAreas, [](const auto &area) { return area->path().isEmpty(); });
+    m_workAreas.push_back(std::make_unique<WorkArea>(base));
+    return m_workAreas.back()->path();
 }
 
 void BatchRun::stop()
@@ -73,7 +141,7 @@ void BatchRun::discard(const QString &workPath)
 void BatchRun::start()
 {
     // Events are processed while a converter runs, so the button can be pressed again.
-    if (m_active)
+    if (m_active || m_discarded)
         return;
     m_active = true;
     m_stopRequested = false;
@@ -149,7 +217,7 @@ void BatchRun::start()
             }
             handler.step(130, [&] {
                 if (!m_workFolderChosen) {
-                    m_workFolder = privateWorkFolder(workFolderBase());
+                    m_workFolder = workFolderIn(workFolderBase());
                     m_workFolderChosen = true;
                 }
                 // Without a private folder nothing is converted rather than written unsafely.
@@ -166,6 +234,9 @@ void BatchRun::start()
         handler.step(134, [&] { arguments = converterArguments(sourcePath, workPath); });
         QString program;
         handler.step(136, [&] { program = converter; });
+        // Text is never a video: such a source fails as a corrupt one does, unconverted.
+        if (!mayBeVideo(sourcePath))
+            continue;
         int exitCode = 0;
         m_pendingWorkPath = workPath;
         handler.step(138, [&] {

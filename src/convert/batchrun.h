@@ -5,6 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
+
+class WorkArea;
 
 // What the conversion run needs from the windows: the main window's input list, progress bar
 // and pointer, and the results window's list, paths and player.
@@ -45,6 +49,18 @@ QStringList converterArguments(const QString &sourcePath, const QString &workPat
 // The source file's name without its last extension, followed by ".mp4".
 QString displayNameFor(const QString &sourcePath);
 
+// How much of a source's beginning is read to judge whether it may be a video.
+inline constexpr int kSourceHeadBytes = 4096;
+// Whether these first bytes of a file read as plain text: no byte below 0x20 other than tab,
+// line feed, form feed and carriage return. Every video container has such bytes in its
+// header; text (a playlist, a session description) has none.
+bool looksLikeText(const QByteArray &head);
+// Whether a source may be handed to the converter. An empty file, one whose beginning is plain
+// text, and anything but an ordinary file (a pipe, a device) are no video: the converter would
+// follow what a playlist names, local files or network addresses alike. A source that cannot
+// be looked at is left to the converter, which fails on it.
+bool mayBeVideo(const QString &sourcePath);
+
 // "Start Converting": converts every row of the input list, one converter at a time, into
 // fresh work files and hands the good ones to the results window.
 class BatchRun {
@@ -61,8 +77,14 @@ public:
     // and its partial work file removed; no result is handed over and no message shown.
     void stop();
 
+    // For the end of the program: stops as stop() does, then removes every work file this
+    // program made, finished ones included, with their folders. No run starts after it.
+    void discardWorkFiles();
+
 private:
     void discard(const QString &workPath);
+    // This program's work folder in `base`, made on first use; "" when none can be had.
+    QString workFolderIn(const QString &base);
 
     BatchRunHost &m_host;
     MessageBoxes &m_messages;
@@ -74,4 +96,6 @@ private:
     QString m_workFolder;
     bool m_workFolderChosen = false;
     QString m_pendingWorkPath; // the file a running converter writes
+    std::vector<std::unique_ptr<WorkArea>> m_workAreas;
+    bool m_discarded = false;
 };

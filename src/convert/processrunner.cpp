@@ -1,10 +1,14 @@
 #include "convert/processrunner.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -42,13 +46,57 @@ int finishedCode(const QProcess &process)
     return process.exitStatus() == QProcess::CrashExit ? -process.exitCode() : process.exitCode();
 }
 
+// Sends `sig` to every process in the converter's group; a wrapper's children go with it.
+void signalGroup(pid_t group, int sig)
+{
+    if (group > 0)
+        ::kill(-group, sig);
+}
+
+// Whether a process of the group still runs. One that has ended but waits to be reaped (a
+// wrapper's orphan whose new parent is slow to reap) no longer runs and is not counted.
+bool groupAlive(pid_t group)
+{
+    if (group <= 0 || ::kill(-group, 0) != 0)
+        return false;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile stat(it.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its end.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 3 || fields[2].toLongLong() != group)
+            continue;
+        if (fields[0] != "Z" && fields[0] != "X")
+            return true;
+    }
+    return false;
+}
+
 void stopProcess(QProcess &process, std::chrono::milliseconds grace)
 {
     if (process.state() == QProcess::NotRunning)
         return;
+    // The converter leads a group of its own, so the group id is its process id.
+    const pid_t group = static_cast<pid_t>(process.processId());
+    QElapsedTimer waited;
+    waited.start();
+    signalGroup(group, SIGTERM);
     process.terminate();
-    if (process.waitForFinished(static_cast<int>(grace.count())))
+    if (process.waitForFinished(static_cast<int>(grace.count()))) {
+        // The converter is gone; what it started gets the rest of the grace, then is killed.
+        while (groupAlive(group) && waited.elapsed() < grace.count())
+            QThread::msleep(10);
+        if (groupAlive(group))
+            signalGroup(group, SIGKILL);
         return;
+    }
+    signalGroup(group, SIGKILL);
     process.kill();
     process.waitForFinished(kAfterKillWaitMs);
 }
@@ -89,6 +137,9 @@ int RunAndWait(const QString &program, const QStringList &arguments, std::option
     process.setChildProcessModifier([parent] {
         // Should this program die without its clean-up, the converter goes with it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A group of its own: stopping it reaches whatever it starts, and a terminal's Ctrl+C
+        // goes to this program alone, which then stops the converter in order.
+        ::setpgid(0, 0);
         if (::getppid() != parent)
             ::_exit(127);
     });

@@ -71,13 +71,19 @@ bool wildcardMatch(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
+bool walkStopped(const WalkStopped &stopped)
+{
+    return stopped && stopped();
+}
+
 // Names of the folders directly inside `folder` that the walk enters, in name order.
-QStringList enteredSubfolders(const QString &folder, const WalkYield &yield)
+QStringList enteredSubfolders(const QString &folder, const WalkYield &yield,
+                              const WalkStopped &stopped)
 {
     QStringList names;
     QDirIterator it(folder, kEveryEntry);
     yield();
-    while (it.hasNext()) {
+    while (it.hasNext() && !walkStopped(stopped)) {
         const QFileInfo info = it.nextFileInfo();
         yield();
         // The directory read already knows the type; no status call is made for it.
@@ -107,7 +113,8 @@ bool matchesFilePattern(const QString &name, const QString &pattern)
     return false;
 }
 
-void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield)
+void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield,
+                   const WalkStopped &stopped)
 {
     // Level by level: each pass searches the folders found by the pass before it.
     QStringList level = folderList;
@@ -115,7 +122,9 @@ void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield
     while (!level.isEmpty()) {
         QStringList nextLevel;
         for (const QString &folder : std::as_const(level)) {
-            const QStringList names = enteredSubfolders(folder, yield);
+            if (walkStopped(stopped))
+                return;
+            const QStringList names = enteredSubfolders(folder, yield, stopped);
             for (const QString &name : names)
                 nextLevel.append(folder + name + QLatin1Char('/'));
         }
@@ -127,6 +136,8 @@ void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield
     folderList.reserve(folderList.size() + found.size());
     for (const QString &folder : std::as_const(found)) {
         yield();
+        if (walkStopped(stopped))
+            return;
         folderList.append(folder);
     }
 }

@@ -9,6 +9,10 @@
 // Lets pending window events run in the middle of a long folder walk.
 using WalkYield = std::function<void()>;
 
+// Asked between the entries of a walk; true ends the walk at once (the program is ending).
+// An empty one never ends it.
+using WalkStopped = std::function<bool()>;
+
 // A WalkYield that runs pending window events on its first call and after that at most once
 // every `intervalMs` milliseconds: asking the event loop costs a system call, and a few
 // milliseconds between turns keep the window just as responsive.
@@ -19,8 +23,10 @@ WalkYield eventYield(int intervalMs = 4);
 // `recurse` false only the first level is added. Within a folder, subfolders come in name order.
 // Hidden folders (name beginning with ".") and symbolic links to folders are not entered, so
 // a link loop cannot make the walk run forever; the folders already in the list are always
-// searched. A folder that cannot be read contributes nothing. `yield` runs between entries.
-void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield = eventYield());
+// searched. A folder that cannot be read contributes nothing. `yield` runs between entries;
+// once `stopped` says so, the walk returns at once and adds no further folder.
+void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield = eventYield(),
+                   const WalkStopped &stopped = {});
 
 // The names (not paths) of the files in `folder` that match `pattern`, in name order. Hidden
 // files are listed, folders never; a symbolic link to a file counts as a file. The pattern is

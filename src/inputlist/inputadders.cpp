@@ -72,11 +72,15 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
     handler.step(110, [&] { window.setPointer(11); });
     QStringList folderList;
     handler.step(112, [&] { folderList = QStringList{folderListEntry(folder)}; });
-    handler.step(114, [&] { AddSubfolders(folderList, true, window.yield); });
+    auto stopped = [&window] { return window.stopped && window.stopped(); };
+    handler.step(114, [&] { AddSubfolders(folderList, true, window.yield, window.stopped); });
     const QString pattern = QStringLiteral("*.") + answer;
     for (const QString &entry : std::as_const(folderList)) {
         // A large tree takes a while to list as well; keep the window alive between folders.
         window.yield();
+        // The program is ending: nothing more is added, and the window is gone.
+        if (stopped())
+            return;
         QStringList names;
         handler.step(120, [&] { names = ListFiles(entry.chopped(1), pattern); });
         for (const QString &name : std::as_const(names)) {
@@ -119,7 +123,8 @@ void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window)
 
 namespace {
 
-void addDroppedItem(InputList &list, const QString &dropped, const WalkYield &yield)
+void addDroppedItem(InputList &list, const QString &dropped, const WalkYield &yield,
+                    const WalkStopped &stopped)
 {
     // File lists name folders without a trailing separator; some sources add one.
     QString path = dropped;
@@ -138,9 +143,11 @@ void addDroppedItem(InputList &list, const QString &dropped, const WalkYield &yi
         return;
     }
     QStringList folderList{folderListEntry(path)};
-    AddSubfolders(folderList, true, yield);
+    AddSubfolders(folderList, true, yield, stopped);
     for (const QString &entry : std::as_const(folderList)) {
         yield();
+        if (stopped && stopped())
+            return;
         const QStringList names = ListFiles(entry.chopped(1), QStringLiteral("*.*"));
         for (const QString &name : names) {
             if (!name.startsWith(QLatin1Char('~')))
@@ -151,15 +158,18 @@ void addDroppedItem(InputList &list, const QString &dropped, const WalkYield &yi
 
 } // namespace
 
-void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield &yield)
+void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield &yield,
+                     const WalkStopped &stopped)
 {
     // Copied: the drop's list must not change under the walk.
     const QStringList items = paths;
     for (const QString &item : items) {
+        if (stopped && stopped())
+            return;
         // A drop has no error report: an item that fails is passed over, and the rows already
         // added stay.
         try {
-            addDroppedItem(list, item, yield);
+            addDroppedItem(list, item, yield, stopped);
         } catch (const std::exception &) {
         }
     }

@@ -36,6 +36,7 @@ struct AdderWindow {
     QWidget *owner = nullptr;            // parent of the dialogs and boxes
     std::function<void(int)> setPointer; // the window's pointer value: 0 default, 11 hourglass
     WalkYield yield;                     // lets window events run during folder walks
+    WalkStopped stopped;                 // true once the program is ending: the walk ends
 };
 
 // "Add WMV File(s)": the file dialog; one row per picked file. Steps numbered from 108.
@@ -52,8 +53,10 @@ void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window);
 
 // Files and folders dropped on the list, in the dropped order: a file is added as dropped, a
 // folder contributes every file of its tree (names beginning with "~" left out). A hidden folder
-// counts as a file. An item that no longer exists is passed over; nothing is reported.
-void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield &yield);
+// counts as a file. An item that no longer exists is passed over; nothing is reported. Once
+// `stopped` says so, no further row is added and the walk returns.
+void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield &yield,
+                     const WalkStopped &stopped = {});
 
 // The first entry of a folder walk's list: the folder followed by "/".
 QString folderListEntry(const QString &folder);

@@ -13,8 +13,8 @@
 #include "widgets/folderpicker.h"
 #include "widgets/windowroutines.h"
 
+#include <QAudioOutput>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -278,22 +278,29 @@ void ResultsWindow::PushButton8_Click()
     handler.step(114, [&] { hide(); });
 }
 
-void ResultsWindow::closeEvent(QCloseEvent *event)
+void ResultsWindow::discardWorkFiles()
 {
-    // Closing is never refused. A second close arriving while pending events are processed
-    // below finds the clean-up already under way.
-    event->accept();
-    if (m_closing)
-        return;
-    m_closing = true;
-    WindowsMediaPlayer1->setURL(QString());
-    WindowsMediaPlayer1->stop();
+    // The program is ending: the player is silenced, not stopped or unloaded. Changing the
+    // state of a clip that plays makes the media back end wait up to a second for this thread,
+    // and the process takes the player with it. An open file does not keep its name, so the
+    // work files go all the same.
+    if (QAudioOutput *audio = WindowsMediaPlayer1->audioOutput())
+        audio->setMuted(true);
     for (const QString &path : std::as_const(mColMP4Files)) {
         if (isOrdinaryFile(path))
             DeleteFileQuietly(path);
     }
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+}
+
+void ResultsWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused. The window goes at once; the clean-up follows out of sight.
+    event->accept();
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    discardWorkFiles();
     emit programEndRequested();
     m_closing = false;
 }

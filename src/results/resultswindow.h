@@ -51,6 +51,9 @@ public slots:
     // Plays the result in `row` (0-based) of the results list.
     void ListView1_ItemClick(int row);
     void Text1_Change(const QString &text);
+    // For the end of the program: silences the player and deletes the work files of the
+    // results; the lists stay.
+    void discardWorkFiles();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -6,6 +6,9 @@
 //   FAKECONVERTER_FAIL_FOR  exit 1 without writing when the source (after "-i") contains it
 //   FAKECONVERTER_BYTES     bytes written to the last argument (default 1024; -1 writes nothing)
 //   FAKECONVERTER_SLEEP_MS  sleep after writing, before exiting
+//   FAKECONVERTER_SLEEP_FOR only sleep when the source (after "-i") contains it
+//   FAKECONVERTER_CHILD_PIDFILE  start a child that sleeps 30 s, as a wrapper's converter
+//                           would run; the child's process id goes to that file
 //   FAKECONVERTER_NOISE     bytes written to standard output and to standard error each
 //   FAKECONVERTER_READ_STDIN  read standard input to its end first
 //   FAKECONVERTER_IGNORE_TERM ignore the terminate signal
@@ -45,6 +48,18 @@ int main(int argc, char *argv[])
         QFile file(QFile::decodeName(pidFile));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(QByteArray::number(qint64(::getpid())));
+    }
+
+    if (const QByteArray childFile = env("FAKECONVERTER_CHILD_PIDFILE"); !childFile.isEmpty()) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0; i < 300; ++i)
+                ::usleep(100000);
+            ::_exit(0);
+        }
+        QFile file(QFile::decodeName(childFile));
+        if (child > 0 && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray::number(qint64(child)));
     }
 
     if (const QByteArray logFile = env("FAKECONVERTER_LOG"); !logFile.isEmpty()) {
@@ -96,7 +111,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    if (const int sleepMs = envInt("FAKECONVERTER_SLEEP_MS", 0); sleepMs > 0)
+    const QByteArray sleepFor = env("FAKECONVERTER_SLEEP_FOR");
+    if (const int sleepMs = envInt("FAKECONVERTER_SLEEP_MS", 0);
+        sleepMs > 0 && (sleepFor.isEmpty() || source.contains(sleepFor)))
         QThread::msleep(static_cast<unsigned long>(sleepMs));
 
     if (!env("FAKECONVERTER_CRASH").isEmpty())
