@@ -33,7 +33,9 @@ if find "$usr" -name 'partial-*' | grep -q .; then fail "half-made files install
 # A fresh user: the splash shows, so the program reads its picture folder and its hand cursor.
 export XDG_CONFIG_HOME="$stage/config" HOME="$stage/home" QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
-strace -f -qq -e trace=openat,open,execve -o "$stage/trace" "$usr/bin/quenlide" &
+# LeakSanitizer cannot work under ptrace; a sanitized build still checks memory errors here.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    strace -f -qq -e trace=openat,open,execve -o "$stage/trace" "$usr/bin/quenlide" &
 tracer=$!
 # The splash stays four seconds; then the main window is up.
 for _ in $(seq 1 100); do

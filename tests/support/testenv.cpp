@@ -8,6 +8,26 @@
 #include <QWidget>
 #include <algorithm>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace {
+// Mesa unloads its GL driver when the display closes, before the leak check at exit; what the
+// driver's globals held then looks leaked, from a module the report cannot name. Holding the
+// driver for the life of a test that shows real windows keeps that memory reachable.
+void *holdGlDriver()
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strncmp(platform, "offscreen", 9) == 0)
+        return nullptr;
+    return dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+}
+[[maybe_unused]] void *const heldGlDriver = holdGlDriver();
+} // namespace
+#endif
+
 IsolatedUserDirs::IsolatedUserDirs()
     : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldHome(qgetenv("HOME"))
 {
