@@ -175,7 +175,7 @@ void MainWindow::layoutControls()
     const int fullHeight = twipsToPixels(4560, dpi);
     const int excess = std::max(0, fullHeight - availableClientHeight(this));
     const int listMinimum = ListView1->fontMetrics().height() * 4;
-    const int cut = std::clamp(excess, 0, std::max(0, list.height() - listMinimum));
+    const int cut = heightToGiveUp(excess, list.height(), listMinimum);
 
     setFixedSize(twipsToPixels(8040, dpi), fullHeight - cut);
     ListView1->setGeometry(list.adjusted(0, 0, 0, -cut));

@@ -27,6 +27,11 @@ bool nameOrderLess(const QString &a, const QString &b)
     return folded != 0 ? folded < 0 : a < b;
 }
 
+bool walkStopped(const WalkStopped &stopped)
+{
+    return stopped && stopped();
+}
+
 namespace {
 
 // Every entry but "." and "..": the filtering is done here, on what the directory read already
@@ -69,11 +74,6 @@ bool wildcardMatch(QStringView name, QStringView pattern)
     while (p < pattern.size() && pattern[p] == u'*')
         ++p;
     return p == pattern.size();
-}
-
-bool walkStopped(const WalkStopped &stopped)
-{
-    return stopped && stopped();
 }
 
 // Names of the folders directly inside `folder` that the walk enters, in name order.

@@ -13,6 +13,9 @@ using WalkYield = std::function<void()>;
 // An empty one never ends it.
 using WalkStopped = std::function<bool()>;
 
+// Whether `stopped` is given and says the walk is to end.
+bool walkStopped(const WalkStopped &stopped);
+
 // A WalkYield that runs pending window events on its first call and after that at most once
 // every `intervalMs` milliseconds: asking the event loop costs a system call, and a few
 // milliseconds between turns keep the window just as responsive.

@@ -72,14 +72,13 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
     handler.step(110, [&] { window.setPointer(11); });
     QStringList folderList;
     handler.step(112, [&] { folderList = QStringList{folderListEntry(folder)}; });
-    auto stopped = [&window] { return window.stopped && window.stopped(); };
     handler.step(114, [&] { AddSubfolders(folderList, true, window.yield, window.stopped); });
     const QString pattern = QStringLiteral("*.") + answer;
     for (const QString &entry : std::as_const(folderList)) {
         // A large tree takes a while to list as well; keep the window alive between folders.
         window.yield();
         // The program is ending: nothing more is added, and the window is gone.
-        if (stopped())
+        if (walkStopped(window.stopped))
             return;
         QStringList names;
         handler.step(120, [&] { names = ListFiles(entry.chopped(1), pattern); });
@@ -146,7 +145,7 @@ void addDroppedItem(InputList &list, const QString &dropped, const WalkYield &yi
     AddSubfolders(folderList, true, yield, stopped);
     for (const QString &entry : std::as_const(folderList)) {
         yield();
-        if (stopped && stopped())
+        if (walkStopped(stopped))
             return;
         const QStringList names = ListFiles(entry.chopped(1), QStringLiteral("*.*"));
         for (const QString &name : names) {
@@ -164,7 +163,7 @@ void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield 
     // Copied: the drop's list must not change under the walk.
     const QStringList items = paths;
     for (const QString &item : items) {
-        if (stopped && stopped())
+        if (walkStopped(stopped))
             return;
         // A drop has no error report: an item that fails is passed over, and the rows already
         // added stay.

@@ -137,8 +137,8 @@ void ResultsWindow::layoutControls()
     const int excess = std::max(0, fullHeight - availableClientHeight(this));
     const int playerMinimum = WindowsMediaPlayer1->controls()->sizeHint().height() * 3;
     const int listMinimum = ListView1->fontMetrics().height() * 4;
-    const int playerCut = std::clamp(excess, 0, std::max(0, player.height() - playerMinimum));
-    const int listCut = std::clamp(excess - playerCut, 0, std::max(0, list.height() - listMinimum));
+    const int playerCut = heightToGiveUp(excess, player.height(), playerMinimum);
+    const int listCut = heightToGiveUp(excess - playerCut, list.height(), listMinimum);
     const int belowPlayer = playerCut + listCut;
 
     setFixedSize(twipsToPixels(8040, dpi), fullHeight - belowPlayer);

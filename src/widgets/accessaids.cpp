@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -168,6 +169,11 @@ int availableClientHeight(const QWidget *window)
     const int frame = window->frameGeometry().height() - window->height();
     const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
     return screen->availableGeometry().height() - std::max(frame, titleBar);
+}
+
+int heightToGiveUp(int excess, int height, int minimum)
+{
+    return std::clamp(excess, 0, std::max(0, height - minimum));
 }
 
 void FocusFramedTreeView::paintEvent(QPaintEvent *event)

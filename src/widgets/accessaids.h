@@ -35,6 +35,9 @@ QIcon iconInButtonText(const QIcon &icon, const QPalette &palette);
 // frame counts with a title bar's height while the window manager has not framed it yet.
 int availableClientHeight(const QWidget *window);
 
+// Of `excess` pixels too tall, how many a part `height` high gives up while it keeps `minimum`.
+int heightToGiveUp(int excess, int height, int minimum);
+
 // A tree view that shows keyboard focus as a frame in the highlight colour around its rows
 // area, also when it has no rows.
 class FocusFramedTreeView : public QTreeView {
