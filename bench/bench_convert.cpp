@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
     const qint64 wallMs = wall.elapsed();
     const double cpuMs = (cpuSeconds() - cpuBefore) * 1000.0;
 
-    const QStringList results = form.resultsWindow()->mColMP4Files;
+    const QStringList results = form.resultsWindow()->mColMP4Files();
     std::printf("files=%lld results=%lld wall_ms=%lld cpu_ms=%.1f cpu_percent=%.3f\n",
                 static_cast<long long>(files.size()), static_cast<long long>(results.size()),
                 static_cast<long long>(wallMs), cpuMs, wallMs > 0 ? cpuMs / wallMs * 100.0 : 0.0);

@@ -215,7 +215,7 @@ void TestBatchRun::argumentsAndResults()
     start();
 
     ResultsWindow *resultsWindow = m_form->resultsWindow();
-    const QStringList paths = resultsWindow->mColMP4Files;
+    const QStringList paths = resultsWindow->mColMP4Files();
     QCOMPARE(paths.size(), 5);
     QCOMPARE(resultsWindow->results().count(), 5);
     const QStringList names{"clip one.mp4", "say \"hi\" 'x'.mp4", "Fjörd 映画.mp4",
@@ -241,7 +241,7 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
     // A first run makes this program's work folder; the name to be drawn next is taken there.
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
-    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
     m_seams->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
     for (int i = 0; i < 8; ++i)
         m_seams->random.values.append(0.9999999);
@@ -250,7 +250,7 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
     QVERIFY(writeFile(taken, "someone else's"));
     start();
     QCOMPARE(m_seams->random.seeds, 16); // re-seeded before every digit of both names
-    QCOMPARE(m_form->resultsWindow()->mColMP4Files,
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files(),
              QStringList{runFolder() + QStringLiteral("/tvorin99999999.mp4")});
     QFile planted(taken);
     QVERIFY(planted.open(QIODevice::ReadOnly));
@@ -316,8 +316,8 @@ void TestBatchRun::firstSourceMissing()
     ResultsWindow *resultsWindow = m_form->resultsWindow();
     QCOMPARE(resultsWindow->results().count(), 1);
     QCOMPARE(resultsWindow->results().displayName(0), QStringLiteral("second.mp4"));
-    QCOMPARE(resultsWindow->mColMP4Files, QStringList{QFile::decodeName(log[1].last())});
-    QCOMPARE(resultsWindow->WindowsMediaPlayer1->URL(), resultsWindow->mColMP4Files.first());
+    QCOMPARE(resultsWindow->mColMP4Files(), QStringList{QFile::decodeName(log[1].last())});
+    QCOMPARE(resultsWindow->WindowsMediaPlayer1->URL(), resultsWindow->mColMP4Files().first());
     QVERIFY(resultsWindow->isVisible());
     QVERIFY(!m_form->isVisible());
     QCOMPARE(workFiles().size(), 1);
@@ -372,7 +372,7 @@ void TestBatchRun::failedConversions()
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->inputList().count(), 2);
     QCOMPARE(m_form->resultsWindow()->results().count(), 0);
-    QVERIFY(m_form->resultsWindow()->mColMP4Files.isEmpty());
+    QVERIFY(m_form->resultsWindow()->mColMP4Files().isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
     // Partial or empty output of a failed converter is removed, not left in the work folder.
     QCOMPARE(workFiles(), QStringList());
@@ -396,7 +396,7 @@ void TestBatchRun::emptyListKeepsEarlierResults()
 {
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
-    const QStringList earlier = m_form->resultsWindow()->mColMP4Files;
+    const QStringList earlier = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(earlier.size(), 1);
     m_form->resultsWindow()->hide();
     m_form->show();
@@ -408,7 +408,7 @@ void TestBatchRun::emptyListKeepsEarlierResults()
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QCOMPARE(calls().size(), 1);
-    QCOMPARE(m_form->resultsWindow()->mColMP4Files, earlier);
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files(), earlier);
     QCOMPARE(m_form->resultsWindow()->results().count(), 1);
     QVERIFY(m_form->isVisible());
 }
@@ -423,8 +423,8 @@ void TestBatchRun::sameSourceTwice()
     QCOMPARE(resultsWindow->results().count(), 2);
     QCOMPARE(resultsWindow->results().displayName(0), QStringLiteral("twice.mp4"));
     QCOMPARE(resultsWindow->results().displayName(1), QStringLiteral("twice.mp4"));
-    QCOMPARE(resultsWindow->mColMP4Files.size(), 2);
-    QVERIFY(resultsWindow->mColMP4Files[0] != resultsWindow->mColMP4Files[1]);
+    QCOMPARE(resultsWindow->mColMP4Files().size(), 2);
+    QVERIFY(resultsWindow->mColMP4Files()[0] != resultsWindow->mColMP4Files()[1]);
     QCOMPARE(workFiles().size(), 2);
 }
 
@@ -450,7 +450,7 @@ void TestBatchRun::workFolderFromTheEnvironment()
         QVERIFY(QFile::link(elsewhere.path(), own));
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
-    const QStringList paths = m_form->resultsWindow()->mColMP4Files;
+    const QStringList paths = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(paths.size(), 1);
     const QString folder = QFileInfo(paths[0]).absolutePath();
     if (linkPlanted) {

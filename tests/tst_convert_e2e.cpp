@@ -135,17 +135,17 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
         names.append(results->results().displayName(i));
     QCOMPARE(names,
              QStringList({"clip one.mp4", "it's \"quoted\".mp4", "Fjörd 映画.mp4", "-dash.mp4"}));
-    QCOMPARE(results->mColMP4Files.size(), 4);
+    QCOMPARE(results->mColMP4Files().size(), 4);
     // This program run's own folder inside the work folder.
-    const QString runFolder = QFileInfo(results->mColMP4Files.first()).absolutePath();
+    const QString runFolder = QFileInfo(results->mColMP4Files().first()).absolutePath();
     QCOMPARE(QFileInfo(runFolder).absolutePath(), workFolder());
-    for (const QString &path : results->mColMP4Files) {
+    for (const QString &path : results->mColMP4Files()) {
         QCOMPARE(QFileInfo(path).absolutePath(), runFolder);
         QCOMPARE(streams(path), QStringList({"mpeg4,video", "aac,audio"}));
     }
     // The corrupt clip's output, if any was begun, is gone.
     QCOMPARE(QDir(runFolder).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 4);
-    QCOMPARE(results->WindowsMediaPlayer1->URL(), results->mColMP4Files.first());
+    QCOMPARE(results->WindowsMediaPlayer1->URL(), results->mColMP4Files().first());
     QVERIFY(results->isVisible());
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_seams->messages.shown.isEmpty());
@@ -158,8 +158,8 @@ void TestConvertEndToEnd::converterBesideTheProgram()
     QVERIFY(QFile::link(m_ffmpeg, m_program->filePath(QStringLiteral("ffmpeg"))));
     m_form->inputList().AddInputFile(m_goodClips.last());
     m_form->PushButton2->click();
-    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
-    QCOMPARE(streams(m_form->resultsWindow()->mColMP4Files.first()),
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
+    QCOMPARE(streams(m_form->resultsWindow()->mColMP4Files().first()),
              QStringList({"mpeg4,video", "aac,audio"}));
 }
 

@@ -1,5 +1,5 @@
 #include "fakeseams.h"
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "settings/settings.h"
 #include "testenv.h"
 #include "util/fileutil.h"
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 #include "widgets/windowroutines.h"
 
 #include <QAbstractItemModelTester>

@@ -8,7 +8,7 @@
 #include "util/fileutil.h"
 #include "widgets/accessaids.h"
 #include "widgets/cursorfile.h"
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 #include "widgets/windowroutines.h"
 
 #include <QAccessible>
@@ -137,8 +137,7 @@ QString TestResultsWindow::addResult(const QString &displayName, const QByteArra
         m_work->filePath(QStringLiteral("tvorin%1.mp4").arg(11111111 + ++m_workCounter));
     if (!writeFile(path, bytes))
         return QString();
-    m_form->results().addRow(displayName);
-    m_form->mColMP4Files.append(path);
+    m_form->results().addResult(displayName, path);
     return path;
 }
 
@@ -490,11 +489,10 @@ void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
     // An item that is a folder is not a work file to delete; other files stay too.
     const QString folder = m_work->filePath(QStringLiteral("tvorin99999999.mp4"));
     QVERIFY(QDir().mkpath(folder));
-    m_form->results().addRow(QStringLiteral("c.mp4"));
-    m_form->mColMP4Files.append(folder);
+    m_form->results().addResult(QStringLiteral("c.mp4"), folder);
     QVERIFY(writeFile(m_work->filePath(QStringLiteral("other.mp4")), "not ours"));
-    m_form->mColMP4Files.append(m_work->filePath(QStringLiteral("already-gone.mp4")));
-    m_form->results().addRow(QStringLiteral("d.mp4"));
+    m_form->results().addResult(QStringLiteral("d.mp4"),
+                                m_work->filePath(QStringLiteral("already-gone.mp4")));
 
     showForm();
     m_form->WindowsMediaPlayer1->setURL(a);
@@ -510,7 +508,7 @@ void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
     QVERIFY(m_mainWindow->isVisible());
     QVERIFY(m_form->isHidden());
     QCOMPARE(m_form->results().count(), 4);
-    QCOMPARE(m_form->mColMP4Files.size(), 4);
+    QCOMPARE(m_form->mColMP4Files().size(), 4);
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
@@ -619,8 +617,7 @@ void TestResultsWindow::realClipPlaysAndIsReleased()
     QCOMPARE(make.exitCode(), 0);
 
     m_form->Form_Load();
-    m_form->results().addRow(QStringLiteral("clip.mp4"));
-    m_form->mColMP4Files.append(clip);
+    m_form->results().addResult(QStringLiteral("clip.mp4"), clip);
     showForm();
     PlayerWidget *player = m_form->WindowsMediaPlayer1;
     QMediaPlayer *media = player->mediaPlayer();
@@ -666,7 +663,7 @@ void TestResultsWindow::unplayableFileOpensNoDialog()
     // Choosing another clip clears the old error.
     m_form->WindowsMediaPlayer1->setURL(QString());
     QCOMPARE(m_form->WindowsMediaPlayer1->errorText(), QString());
-    QCOMPARE(bad, m_form->mColMP4Files.first());
+    QCOMPARE(bad, m_form->mColMP4Files().first());
 }
 
 void TestResultsWindow::accessibility_data()

@@ -14,7 +14,7 @@
 #include "util/twips.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
 
@@ -34,23 +34,18 @@ public:
     QWidget *window() override { return &m_form; }
     int inputCount() override { return m_form.inputList().count(); }
     QString inputText(int row) override { return m_form.inputList().text(row); }
-    void clearResultRows() override { m_form.resultsWindow()->results().clearRows(); }
-    void clearResultPaths() override { m_form.resultsWindow()->mColMP4Files = QStringList(); }
-    void addResultRow(const QString &displayName) override
+    void clearResults() override { m_form.resultsWindow()->results().clear(); }
+    void addResult(const QString &displayName, const QString &workPath) override
     {
-        m_form.resultsWindow()->results().addRow(displayName);
-    }
-    void appendResultPath(const QString &workPath) override
-    {
-        m_form.resultsWindow()->mColMP4Files.append(workPath);
+        m_form.resultsWindow()->results().addResult(displayName, workPath);
     }
     int resultRowCount() override { return m_form.resultsWindow()->results().count(); }
     QString firstResultPath() override
     {
-        const QStringList &paths = m_form.resultsWindow()->mColMP4Files;
-        if (paths.isEmpty())
+        const ResultsModel &results = m_form.resultsWindow()->results();
+        if (results.count() == 0)
             throw QuenlideError(QStringLiteral("Subscript out of range"));
-        return paths.first();
+        return results.workPath(0);
     }
     void setPlayerURL(const QString &path) override
     {

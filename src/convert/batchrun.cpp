@@ -3,7 +3,7 @@
 #include "convert/workfolder.h"
 #include "settings/quenlideerror.h"
 #include "util/fileutil.h"
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -173,8 +173,9 @@ void BatchRun::start()
                      [&] { showMessage(QStringLiteral("No files added."), MessageIcon::None); });
         return;
     }
-    handler.step(104, [&] { m_host.clearResultRows(); });
-    handler.step(106, [&] { m_host.clearResultPaths(); });
+    // The rows and their work paths are one list, emptied in one step.
+    handler.step(104, [&] { m_host.clearResults(); });
+    handler.step(106, [] {});
 
     int rowCount = 0;
     handler.step(108, [&] { rowCount = m_host.inputCount(); });
@@ -254,8 +255,9 @@ void BatchRun::start()
         // unplayable file, which is no result.
         if (handler.test(140, [&] { return exitCode == 0 && isOrdinaryFile(workPath); })) {
             if (handler.test(142, [&] { return GetFileSizeBytes(workPath) >= 1; })) {
-                handler.step(144, [&] { m_host.addResultRow(displayNameFor(sourcePath)); });
-                handler.step(146, [&] { m_host.appendResultPath(workPath); });
+                QString displayName;
+                handler.step(144, [&] { displayName = displayNameFor(sourcePath); });
+                handler.step(146, [&] { m_host.addResult(displayName, workPath); });
                 continue;
             }
         }

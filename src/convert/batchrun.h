@@ -24,10 +24,8 @@ public:
     virtual QString inputText(int row) = 0;
 
     // The results window; the first of these calls in a run loads it.
-    virtual void clearResultRows() = 0;
-    virtual void clearResultPaths() = 0;
-    virtual void addResultRow(const QString &displayName) = 0;
-    virtual void appendResultPath(const QString &workPath) = 0;
+    virtual void clearResults() = 0;
+    virtual void addResult(const QString &displayName, const QString &workPath) = 0;
     virtual int resultRowCount() = 0;
     // Work path of the first result; throws QuenlideError when there is none.
     virtual QString firstResultPath() = 0;

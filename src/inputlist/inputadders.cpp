@@ -3,7 +3,7 @@
 #include "inputlist/inputlist.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 #include "widgets/folderpicker.h"
 
 #include <QFileInfo>

@@ -2,19 +2,28 @@
 
 ResultsModel::ResultsModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void ResultsModel::clearRows()
+void ResultsModel::clear()
 {
     beginResetModel();
-    m_names.clear();
+    m_results.clear();
     endResetModel();
 }
 
-void ResultsModel::addRow(const QString &displayName)
+void ResultsModel::addResult(const QString &displayName, const QString &workPath)
 {
     const int row = count();
     beginInsertRows(QModelIndex(), row, row);
-    m_names.append(displayName);
+    m_results.append(Result{displayName, workPath});
     endInsertRows();
+}
+
+QStringList ResultsModel::workPaths() const
+{
+    QStringList paths;
+    paths.reserve(m_results.size());
+    for (const Result &result : m_results)
+        paths.append(result.workPath);
+    return paths;
 }
 
 void ResultsModel::setHeaderText(const QString &text)
@@ -32,7 +41,7 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)
         return {};
-    return m_names.at(index.row());
+    return m_results.at(index.row()).displayName;
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,19 +1,23 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QStringList>
 
-// The rows of the results list: one display name per converted file, in input order.
+// The results of a run, in input order: each converted file's display name (the row's text and
+// the name it is saved under) together with its work path, so the two can never drift apart.
 class ResultsModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
     explicit ResultsModel(QObject *parent = nullptr);
 
-    void clearRows();
-    void addRow(const QString &displayName);
-    int count() const { return static_cast<int>(m_names.size()); }
-    QString displayName(int row) const { return m_names.at(row); }
+    void clear();
+    void addResult(const QString &displayName, const QString &workPath);
+    int count() const { return static_cast<int>(m_results.size()); }
+    QString displayName(int row) const { return m_results.at(row).displayName; }
+    QString workPath(int row) const { return m_results.at(row).workPath; }
+    QStringList workPaths() const;
     void setHeaderText(const QString &text);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -21,6 +25,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QStringList m_names;
+    struct Result {
+        QString displayName;
+        QString workPath;
+    };
+    QList<Result> m_results;
     QString m_header;
 };

@@ -9,7 +9,7 @@
 #include "util/twips.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 #include "widgets/folderpicker.h"
 #include "widgets/windowroutines.h"
 
@@ -165,14 +165,17 @@ void ResultsWindow::Form_Load()
     ListView1->header()->resizeSection(0, twipsToPixels(6500, windowDpi(this)));
 }
 
+QStringList ResultsWindow::mColMP4Files() const
+{
+    return m_results->workPaths();
+}
+
 void ResultsWindow::ListView1_ItemClick(int row)
 {
-    if (m_results->count() == 0 || row < 0)
+    if (m_results->count() == 0 || row < 0 || row >= m_results->count())
         return;
     m_pointer->setValue(PointerHourglass);
-    // A row without a work path (the two lists out of step) has nothing to play.
-    if (row < mColMP4Files.size())
-        WindowsMediaPlayer1->setURL(mColMP4Files.at(row));
+    WindowsMediaPlayer1->setURL(m_results->workPath(row));
     m_pointer->setValue(PointerDefault);
 }
 
@@ -222,11 +225,7 @@ void ResultsWindow::PushButton6_Click()
             // A folder text ending in "/" doubles the separator; the file system reads it as one.
             destination = folder + QLatin1Char('/') + m_results->displayName(i);
         });
-        handler.step(128, [&] {
-            if (i >= mColMP4Files.size())
-                throw QuenlideError(QStringLiteral("Subscript out of range"));
-            saveResultCopy(mColMP4Files.at(i), destination);
-        });
+        handler.step(128, [&] { saveResultCopy(m_results->workPath(i), destination); });
         handler.step(130, [] {});
     }
     handler.step(132, [&] { showMessage(QStringLiteral("Done."), MessageIcon::None); });
@@ -257,10 +256,10 @@ void ResultsWindow::PushButton8_Click()
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton8_Click")));
     handler.step(100, [&] { WindowsMediaPlayer1->setURL(QString()); });
     handler.step(102, [&] { WindowsMediaPlayer1->stop(); });
-    qsizetype count = 0;
-    handler.step(104, [&] { count = mColMP4Files.size(); });
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString path = mColMP4Files.value(i);
+    int count = 0;
+    handler.step(104, [&] { count = m_results->count(); });
+    for (int i = 0; i < count; ++i) {
+        const QString path = m_results->workPath(i);
         if (handler.test(106, [&] { return isOrdinaryFile(path); }))
             handler.step(108, [&] { DeleteFileQuietly(path); });
         handler.step(110, [] {});
@@ -280,7 +279,7 @@ void ResultsWindow::discardWorkFiles()
     // work files go all the same.
     if (QAudioOutput *audio = WindowsMediaPlayer1->audioOutput())
         audio->setMuted(true);
-    for (const QString &path : std::as_const(mColMP4Files)) {
+    for (const QString &path : m_results->workPaths()) {
         if (isOrdinaryFile(path))
             DeleteFileQuietly(path);
     }

@@ -27,8 +27,8 @@ public:
     void Form_Load();
 
     ResultsModel &results() const { return *m_results; }
-    // Work path of result i, at the same position as row i of the results list.
-    QStringList mColMP4Files;
+    // The work paths of the results, in the order of the results list's rows.
+    QStringList mColMP4Files() const;
 
     WindowPointer &pointer() const { return *m_pointer; }
 

@@ -62,7 +62,7 @@ void TestWayland::samplesConvert()
     for (int i = 0; i < samples.size(); ++i) {
         QCOMPARE(results->results().displayName(i),
                  QFileInfo(samples.at(i)).completeBaseName() + QStringLiteral(".mp4"));
-        QVERIFY(QFileInfo(results->mColMP4Files.at(i)).size() > 1000);
+        QVERIFY(QFileInfo(results->mColMP4Files().at(i)).size() > 1000);
     }
     QVERIFY(QTest::qWaitForWindowExposed(results));
     QVERIFY(!form.isVisible());

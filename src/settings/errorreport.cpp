@@ -1,4 +1,4 @@
-#include "widgets/errorreport.h"
+#include "settings/errorreport.h"
 
 QString errorReportText(const QString &locationLabel, int lineNumber, const QString &description)
 {
