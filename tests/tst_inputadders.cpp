@@ -4,10 +4,10 @@
 #include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
+#include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "testenv.h"
 #include "util/fileutil.h"
-#include "settings/errorreport.h"
 #include "widgets/windowroutines.h"
 
 #include <QAbstractItemModelTester>

@@ -3,12 +3,12 @@
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
 #include "results/resultswindow.h"
+#include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "testenv.h"
 #include "util/fileutil.h"
 #include "widgets/accessaids.h"
 #include "widgets/cursorfile.h"
-#include "settings/errorreport.h"
 #include "widgets/windowroutines.h"
 
 #include <QAccessible>

@@ -9,12 +9,12 @@
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
 #include "results/resultswindow.h"
+#include "settings/errorreport.h"
 #include "splash/splashwindow.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
-#include "settings/errorreport.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
 

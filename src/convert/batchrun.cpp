@@ -1,9 +1,9 @@
 #include "convert/batchrun.h"
 
 #include "convert/workfolder.h"
+#include "settings/errorreport.h"
 #include "settings/quenlideerror.h"
 #include "util/fileutil.h"
-#include "settings/errorreport.h"
 
 #include <QFile>
 #include <QFileInfo>

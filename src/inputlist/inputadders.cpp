@@ -1,9 +1,9 @@
 #include "inputlist/inputadders.h"
 
 #include "inputlist/inputlist.h"
+#include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
-#include "settings/errorreport.h"
 #include "widgets/folderpicker.h"
 
 #include <QFileInfo>

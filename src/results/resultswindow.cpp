@@ -4,12 +4,12 @@
 #include "results/playerwidget.h"
 #include "results/resultsaver.h"
 #include "results/resultsmodel.h"
+#include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
-#include "settings/errorreport.h"
 #include "widgets/folderpicker.h"
 #include "widgets/windowroutines.h"
 
