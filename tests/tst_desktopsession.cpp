@@ -1,39 +1,11 @@
+#include "desktopbuses.h"
 #include "platform/desktopsession.h"
 
-#include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-#include <vector>
-
-namespace {
-
-const QString notifyService = "org.freedesktop.Notifications";
-const QString notifyPath = "/org/freedesktop/Notifications";
-const QString portal = "org.freedesktop.portal.Desktop";
-const QString portalPath = "/org/freedesktop/portal/desktop";
-const QString mockInterface = "org.freedesktop.DBus.Mock";
-
-// The portal has no dbusmock template: Inhibit hands out a request object whose Close lets the
-// lock go; Held lists the locks not let go, with the window, flags and reason they were asked
-// with.
-const QString portalInhibit = R"(
-self.held = getattr(self, 'held', {})
-self.requests = getattr(self, 'requests', 0) + 1
-path = '/org/freedesktop/portal/desktop/request/1_1/t%d' % self.requests
-self.AddObject(path, 'org.freedesktop.portal.Request', {}, [('Close', '', '',
-    'objects["/org/freedesktop/portal/desktop"].held.pop(self.path)')])
-self.held[path] = 'portal [%s] %d %s' % (args[0], args[1], args[2]['reason'])
-ret = dbus.ObjectPath(path)
-)";
-const QString portalHeld = "ret = sorted(getattr(self, 'held', {}).values())";
-
-} // namespace
 
 class TestDesktopSession : public QObject {
     Q_OBJECT
@@ -51,21 +23,7 @@ private slots:
     void onUpdate(const QString &uri, const QVariantMap &properties);
 
 private:
-    QString startBus(const QString &name);
-    // Starts python3-dbusmock with `arguments` and waits until it owns `service`.
-    bool startMock(const QDBusConnection &bus, const QString &service,
-                   const QStringList &arguments);
-    QStringList notifyCalls() const;
-    // Every lock the mocks hold. Asked on the connections the session uses, so the answer
-    // comes after everything the session sent before.
-    QStringList held() const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_sessionAddress;
-    QString m_systemAddress;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-    QDBusConnection m_session{QString()};
-    QDBusConnection m_system{QString()};
+    std::unique_ptr<DesktopBuses> m_buses;
     std::unique_ptr<DesktopSession> m_desktop;
     QStringList m_updates;
 };
@@ -74,111 +32,15 @@ void TestDesktopSession::init()
 {
     // Nothing may be printed: a missing bus or service is no news to the user.
     QTest::failOnWarning(QRegularExpression(".*"));
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_sessionAddress = startBus("session");
-    m_systemAddress = startBus("system");
-    QVERIFY2(!m_sessionAddress.isEmpty() && !m_systemAddress.isEmpty(),
-             "dbus-daemon did not start (Debian package dbus-daemon)");
-    m_session = QDBusConnection::connectToBus(m_sessionAddress, "test-session");
-    m_system = QDBusConnection::connectToBus(m_systemAddress, "test-system");
-    QVERIFY(m_session.isConnected() && m_system.isConnected());
+    m_buses = std::make_unique<DesktopBuses>();
+    QVERIFY(m_buses->isUp());
     m_updates.clear();
 }
 
 void TestDesktopSession::cleanup()
 {
     m_desktop.reset();
-    m_session = m_system = QDBusConnection(QString());
-    QDBusConnection::disconnectFromBus("test-session");
-    QDBusConnection::disconnectFromBus("test-system");
-    // Mocks first, then the buses they are on.
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        (*it)->terminate();
-        if (!(*it)->waitForFinished(5000))
-            (*it)->kill();
-    }
-    m_processes.clear();
-    m_dir.reset();
-}
-
-// A message bus of the test's own, without the services installed on the machine.
-QString TestDesktopSession::startBus(const QString &name)
-{
-    const QString config = m_dir->filePath(name + ".conf");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QString(R"(<busconfig><type>session</type><listen>unix:dir=%1</listen>
-<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>
-<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>)")
-                   .arg(m_dir->path())
-                   .toUtf8());
-    file.close();
-    auto &process = m_processes.emplace_back(std::make_unique<QProcess>());
-    // As root it says, harmlessly, that it may not raise its limit of open files.
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start("dbus-daemon", {"--config-file=" + config, "--print-address", "--nofork"});
-    if (!QTest::qWaitFor([&] { return process->canReadLine(); }, 20000))
-        return {};
-    return QString::fromUtf8(process->readLine().trimmed());
-}
-
-bool TestDesktopSession::startMock(const QDBusConnection &bus, const QString &service,
-                                   const QStringList &arguments)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", m_sessionAddress);
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", m_systemAddress);
-    auto &process = m_processes.emplace_back(std::make_unique<QProcess>());
-    process->setProcessEnvironment(env);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Debian's module is for Debian's Python; another python3 may come first on the PATH.
-    process->start("/usr/bin/python3", QStringList{"-m", "dbusmock"} + arguments);
-    const auto up = [&] { return bus.interface()->isServiceRegistered(service).value(); };
-    return QTest::qWaitFor([&] { return up() || process->state() == QProcess::NotRunning; },
-                           20000) &&
-           up();
-}
-
-QStringList TestDesktopSession::notifyCalls() const
-{
-    QStringList calls;
-    QFile log(m_dir->filePath("notifications.log"));
-    if (log.open(QIODevice::ReadOnly)) {
-        // "<time> Notify <arguments>"
-        for (const QByteArray &line : log.readAll().split('\n')) {
-            if (line.contains(" Notify "))
-                calls << QString::fromUtf8(line).section(' ', 1);
-        }
-    }
-    return calls;
-}
-
-QStringList TestDesktopSession::held() const
-{
-    QStringList locks;
-    const QDBusMessage portalLocks = m_session.call(
-        QDBusMessage::createMethodCall(portal, portalPath, "com.example.Test", "Held"));
-    if (portalLocks.type() == QDBusMessage::ReplyMessage)
-        locks = portalLocks.arguments().value(0).toStringList();
-    const QDBusMessage logind = m_system.call(
-        QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
-                                       "org.freedesktop.login1.Manager", "ListInhibitors"));
-    if (logind.type() == QDBusMessage::ReplyMessage) {
-        const auto list = logind.arguments().value(0).value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString what, who, why, mode;
-            uint uid = 0, pid = 0;
-            list.beginStructure();
-            list >> what >> who >> why >> mode >> uid >> pid;
-            list.endStructure();
-            locks << QStringList{"logind", what, who, why, mode}.join(' ');
-        }
-        list.endArray();
-    }
-    return locks;
+    m_buses.reset();
 }
 
 void TestDesktopSession::onUpdate(const QString &uri, const QVariantMap &properties)
@@ -191,9 +53,9 @@ void TestDesktopSession::onUpdate(const QString &uri, const QVariantMap &propert
 
 void TestDesktopSession::progress()
 {
-    QVERIFY(m_session.connect({}, {}, "com.canonical.Unity.LauncherEntry", "Update", this,
-                              SLOT(onUpdate(QString, QVariantMap))));
-    m_desktop = std::make_unique<DesktopSession>(m_session, m_system);
+    QVERIFY(m_buses->session().connect({}, {}, "com.canonical.Unity.LauncherEntry", "Update", this,
+                                       SLOT(onUpdate(QString, QVariantMap))));
+    m_desktop = std::make_unique<DesktopSession>(m_buses->session(), m_buses->system());
     for (const double fraction : {0.25, 0.25, 0.5, 2.0})
         m_desktop->setProgress(fraction);
     m_desktop->hideProgress();
@@ -231,14 +93,12 @@ void TestDesktopSession::notifications()
 {
     QFETCH(QStringList, sent);
     QFETCH(QStringList, activations);
-    QVERIFY(startMock(
-        m_session, notifyService,
-        {"--template", "notification_daemon", "--logfile", m_dir->filePath("notifications.log")}));
-    m_desktop = std::make_unique<DesktopSession>(m_session, m_system);
+    QVERIFY(m_buses->startNotifications());
+    m_desktop = std::make_unique<DesktopSession>(m_buses->session(), m_buses->system());
     QSignalSpy activated(m_desktop.get(), &DesktopSession::activated);
 
     m_desktop->notify("12 videos converted");
-    QTRY_COMPARE_WITH_TIMEOUT(notifyCalls(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_buses->notifyCalls(),
                               QStringList{R"(Notify "Quenlide" 0 "quenlide" "12 videos converted" )"
                                           R"("" ["default", "Show"] {"desktop-entry": "quenlide"} )"
                                           R"(-1)"},
@@ -246,18 +106,15 @@ void TestDesktopSession::notifications()
 
     const auto send = [this](const QString &line) {
         QStringList words = line.split(' ');
-        const bool foreign = words.first() == "foreign";
-        if (foreign)
-            words.removeFirst();
-        const QString name = words[0] == "token" ? "ActivationToken" : "ActionInvoked";
-        const QVariantList arguments{words[1].toUInt(), words[2]};
-        QDBusMessage message = foreign
-                                   ? QDBusMessage::createSignal(notifyPath, notifyService, name)
-                                   : QDBusMessage::createMethodCall(notifyService, notifyPath,
-                                                                    mockInterface, "EmitSignal");
-        message.setArguments(foreign ? arguments
-                                     : QVariantList{notifyService, name, "us", arguments});
-        m_session.send(message);
+        const QString name =
+            words[words.size() - 3] == "token" ? "ActivationToken" : "ActionInvoked";
+        const uint id = words[words.size() - 2].toUInt();
+        if (words.first() != "foreign")
+            return m_buses->sendAsNotifications(name, id, words.last());
+        QDBusMessage message = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                          "org.freedesktop.Notifications", name);
+        message.setArguments({id, words.last()});
+        m_buses->session().send(message);
     };
     // Qt may hand over the reply that names the notification after signals that came later.
     // Click until a click counts; the signals after the marked one come in order after it.
@@ -275,7 +132,7 @@ void TestDesktopSession::notifications()
 
     // The second takes the place of the first.
     m_desktop->notify("3 of 12 could not be converted");
-    QTRY_COMPARE_WITH_TIMEOUT(notifyCalls().value(1),
+    QTRY_COMPARE_WITH_TIMEOUT(m_buses->notifyCalls().value(1),
                               R"(Notify "Quenlide" 1 "quenlide" "3 of 12 could not be converted" )"
                               R"("" ["default", "Show"] {"desktop-entry": "quenlide"} -1)",
                               10000);
@@ -335,24 +192,13 @@ void TestDesktopSession::inhibitor()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, locks);
 
-    if (services.contains("portal")) {
-        QVERIFY(startMock(m_session, portal,
-                          {"--session", portal, portalPath, "org.freedesktop.portal.Inhibit"}));
-        const auto addMethod = [this](const QVariantList &arguments) {
-            QDBusMessage call =
-                QDBusMessage::createMethodCall(portal, portalPath, mockInterface, "AddMethod");
-            call.setArguments(arguments);
-            return m_session.call(call).errorMessage();
-        };
-        QCOMPARE(addMethod({"com.example.Test", "Held", "", "as", portalHeld}), "");
-        if (!services.contains("bare-portal"))
-            QCOMPARE(addMethod({"", "Inhibit", "sua{sv}", "o", portalInhibit}), "");
-    }
+    if (services.contains("portal"))
+        QVERIFY(m_buses->startPortal(!services.contains("bare-portal")));
     if (services.contains("logind"))
-        QVERIFY(startMock(m_system, "org.freedesktop.login1", {"--template", "logind"}));
+        QVERIFY(m_buses->startLogind());
     const QDBusConnection none("no bus");
     m_desktop = std::make_unique<DesktopSession>(
-        services.contains("no-session-bus") ? none : m_session, m_system);
+        services.contains("no-session-bus") ? none : m_buses->session(), m_buses->system());
 
     for (qsizetype i = 0; i < steps.size(); ++i) {
         for (const QString &action : steps[i].split("; ")) {
@@ -363,7 +209,7 @@ void TestDesktopSession::inhibitor()
             else
                 m_desktop.reset();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(held().join(" + "), locks[i], 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_buses->heldLocks().join(" + "), locks[i], 10000);
     }
 }
 
