@@ -105,7 +105,7 @@ void TestDesktopSession::notifications()
                               10000);
 
     const auto send = [this](const QString &line) {
-        QStringList words = line.split(' ');
+        const QStringList words = line.split(' ');
         const QString name =
             words[words.size() - 3] == "token" ? "ActivationToken" : "ActionInvoked";
         const uint id = words[words.size() - 2].toUInt();
