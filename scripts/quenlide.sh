@@ -19,6 +19,8 @@ packages=(
     # Called by the tests, checks and benchmarks (scripts/check_setup.sh keeps this in step
     # with their `require` lines).
     strace procps lintian appstream bc
+    # Private message buses and stand-ins for the desktop's services.
+    dbus-daemon python3-dbusmock
     # Wayland and window-manager runs of the program.
     qt6-wayland weston openbox
 )
