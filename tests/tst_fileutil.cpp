@@ -33,10 +33,14 @@ void TestFileUtil::fileNameFromPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("full path") << "/a/b.wmv" << "b.wmv";
-    QTest::newRow("bare name") << "b.wmv" << "b.wmv";
-    QTest::newRow("folder") << "/a/" << "";
-    QTest::newRow("blanks") << "/my clips/x y.wmv" << "x y.wmv";
+    QTest::newRow("full path") << "/a/b.wmv"
+                               << "b.wmv";
+    QTest::newRow("bare name") << "b.wmv"
+                               << "b.wmv";
+    QTest::newRow("folder") << "/a/"
+                            << "";
+    QTest::newRow("blanks") << "/my clips/x y.wmv"
+                            << "x y.wmv";
 }
 
 void TestFileUtil::fileNameFromPath()
@@ -50,10 +54,14 @@ void TestFileUtil::stripExtension_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two dots") << "b.final.wmv" << "b.final";
-    QTest::newRow("only extension") << ".wmv" << "";
-    QTest::newRow("dot in folder") << "/my.dir/clip" << "/my";
-    QTest::newRow("no dot keeps name") << "clip" << "clip";
+    QTest::newRow("two dots") << "b.final.wmv"
+                              << "b.final";
+    QTest::newRow("only extension") << ".wmv"
+                                    << "";
+    QTest::newRow("dot in folder") << "/my.dir/clip"
+                                   << "/my";
+    QTest::newRow("no dot keeps name") << "clip"
+                                       << "clip";
 }
 
 void TestFileUtil::stripExtension()
@@ -67,9 +75,12 @@ void TestFileUtil::repairRootSeparator_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("root join") << "//clip.wmv" << "/clip.wmv";
-    QTest::newRow("ordinary") << "/a/clip.wmv" << "/a/clip.wmv";
-    QTest::newRow("inner double kept") << "/a//clip.wmv" << "/a//clip.wmv";
+    QTest::newRow("root join") << "//clip.wmv"
+                               << "/clip.wmv";
+    QTest::newRow("ordinary") << "/a/clip.wmv"
+                              << "/a/clip.wmv";
+    QTest::newRow("inner double kept") << "/a//clip.wmv"
+                                       << "/a//clip.wmv";
 }
 
 void TestFileUtil::repairRootSeparator()

@@ -185,8 +185,10 @@ void TestResultSaver::fullDiskKeepsDestination_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("cause"); // what the description must name
     // A file size limit makes writes fail the way a full disk does, for any user.
-    QTest::newRow("file size limit") << "limit" << "File too large";
-    QTest::newRow("full file system") << "tmpfs" << "Disk full";
+    QTest::newRow("file size limit") << "limit"
+                                     << "File too large";
+    QTest::newRow("full file system") << "tmpfs"
+                                      << "Disk full";
 }
 
 void TestResultSaver::fullDiskKeepsDestination()
