@@ -7,12 +7,30 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// When not 0, the next sync fails with this error number, as a failing disk would report it.
+int g_syncFailure = 0;
+} // namespace
+
+// Replaces the C library's fsync for the code linked into this test.
+extern "C" int fsync(int fd)
+{
+    if (const int failure = std::exchange(g_syncFailure, 0)) {
+        errno = failure;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 class TestResultSaver : public QObject {
     Q_OBJECT
@@ -189,6 +207,9 @@ void TestResultSaver::fullDiskKeepsDestination_data()
                                      << "File too large";
     QTest::newRow("full file system") << "tmpfs"
                                       << "Disk full";
+    // Errors that show only when the data reaches the disk: network folders, a failing stick.
+    QTest::newRow("final flush fails") << "sync"
+                                       << "Device I/O error";
 }
 
 void TestResultSaver::fullDiskKeepsDestination()
@@ -221,12 +242,15 @@ void TestResultSaver::fullDiskKeepsDestination()
         small.rlim_cur = 1024 * 1024;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    if (how == QLatin1String("sync"))
+        g_syncFailure = EIO;
     QString description;
     try {
         saveResultCopy(source, destination);
     } catch (const QuenlideError &error) {
         description = error.description();
     }
+    g_syncFailure = 0;
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
