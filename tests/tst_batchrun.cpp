@@ -54,6 +54,8 @@ private slots:
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
     void noWorkFolderConvertsNothing();
+    void workFolderRemovedBetweenRuns_data();
+    void workFolderRemovedBetweenRuns();
     void closingStopsTheConverter_data();
     void closingStopsTheConverter();
     void secondStartDoesNothing();
@@ -471,6 +473,29 @@ void TestBatchRun::noWorkFolderConvertsNothing()
     QCOMPARE(calls().size(), 0);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
     QVERIFY(m_form->isVisible());
+}
+
+void TestBatchRun::workFolderRemovedBetweenRuns_data()
+{
+    QTest::addColumn<bool>("wholePrivateFolder");
+    QTest::newRow("run folder") << false;
+    QTest::newRow("private folder") << true;
+}
+
+void TestBatchRun::workFolderRemovedBetweenRuns()
+{
+    // As a temp cleaner would, while the program waits between runs.
+    QFETCH(bool, wholePrivateFolder);
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
+    QVERIFY(QDir(wholePrivateFolder ? workFolder() : runFolder()).removeRecursively());
+    start();
+    const QStringList paths = m_form->resultsWindow()->mColMP4Files;
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(GetFileSizeBytes(paths[0]), qint64(1024));
+    QVERIFY(m_form->resultsWindow()->isVisible());
+    QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
 void TestBatchRun::closingStopsTheConverter_data()
