@@ -58,6 +58,7 @@ private slots:
     void workFolderRemovedBetweenRuns();
     void closingStopsTheConverter_data();
     void closingStopsTheConverter();
+    void killedProgramLeavesNoConverter();
     void secondStartDoesNothing();
     void rowsRemovedDuringTheRun_data();
     void rowsRemovedDuringTheRun();
@@ -573,6 +574,28 @@ void TestBatchRun::closingStopsTheConverter()
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->batchRun().isActive());
+}
+
+void TestBatchRun::killedProgramLeavesNoConverter()
+{
+    // A SIGKILL leaves no time for any clean-up: the converter must end on its own.
+    const QString pidFile = m_files->filePath(QStringLiteral("pid"));
+    m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+    QProcess program;
+    program.start(testBinaryDir() + QStringLiteral("/conversionrun"),
+                  {m_program->path(), source(QStringLiteral("a.wmv"))});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(pidFrom(pidFile) > 0, 20000);
+    const pid_t converter = pidFrom(pidFile);
+    const auto noOrphan = qScopeGuard([converter] {
+        if (!processGone(converter))
+            ::kill(converter, SIGKILL);
+    });
+    QVERIFY(!processGone(converter));
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(converter), 1000);
 }
 
 void TestBatchRun::secondStartDoesNothing()

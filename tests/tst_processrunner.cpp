@@ -8,31 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
-
-namespace {
-
-// Gone, or ended and only waiting to be reaped by its new parent.
-bool processGone(pid_t pid)
-{
-    if (::kill(pid, 0) != 0)
-        return errno == ESRCH;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-pid_t pidFrom(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
-}
-
-} // namespace
 
 class TestProcessRunner : public QObject {
     Q_OBJECT
