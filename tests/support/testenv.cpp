@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
@@ -102,4 +103,24 @@ QStringList accessibilityProblems(QWidget *window)
     if (QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window))
         collectProblems(root, problems);
     return problems;
+}
+
+int wholeRowsInSight(const QAbstractItemView *view)
+{
+    const QRect sight = view->viewport()->rect();
+    int rows = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows += sight.contains(view->visualRect(view->model()->index(row, 0))) ? 1 : 0;
+    return rows;
+}
+
+QStringList controlsOutside(QWidget *window, const QList<QWidget *> &controls)
+{
+    QStringList outside;
+    for (QWidget *control : controls) {
+        const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+        if (control->height() <= 0 || !window->rect().contains(inWindow))
+            outside.append(control->objectName());
+    }
+    return outside;
 }

@@ -29,7 +29,16 @@ QString testBinaryDir();
 // Writes `bytes` bytes to `path`, creating folders on the way.
 bool writeFile(const QString &path, const QByteArray &bytes = QByteArray());
 
+class QAbstractItemView;
 class QWidget;
 // What a screen reader would trip over in the window's accessibility tree: a control (button,
 // check box, slider, list, text field, progress bar) whose name holds no letter, or a picture.
 QStringList accessibilityProblems(QWidget *window);
+
+// A screen at least this many pixels high shows every window whole; a shorter one shows each
+// part of a window still usable.
+inline constexpr int kShortestScreenForWholeWindows = 480;
+// How many rows of `view` are wholly in sight.
+int wholeRowsInSight(const QAbstractItemView *view);
+// The names of the `controls` that are not wholly inside `window`.
+QStringList controlsOutside(QWidget *window, const QList<QWidget *> &controls);
