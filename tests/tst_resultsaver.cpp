@@ -161,41 +161,43 @@ void TestResultSaver::failedCopyKeepsDestination()
 {
     QFETCH(QString, how);
     const bool needsPermissions = how.startsWith(QLatin1String("read-only"));
-    if (needsPermissions && ::geteuid() == 0)
-        QSKIP("root writes whatever the permissions say");
-    QTemporaryDir work;
-    QTemporaryDir out;
-    QString source = work.filePath(QStringLiteral("tvorin11111111.mp4"));
-    QVERIFY(writeFile(source, "new result"));
-    const QString destination = out.filePath(QStringLiteral("clip.mp4"));
-    if (how == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
-    } else {
-        QVERIFY(writeFile(destination, "the user's file"));
-    }
-    if (how == QLatin1String("no source"))
-        source = work.filePath(QStringLiteral("gone.mp4"));
-    if (how == QLatin1String("read-only folder"))
-        QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
-    if (how == QLatin1String("read-only file"))
-        QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
+    // Root writes whatever the permissions say; a user of the program does not.
+    asOrdinaryUser([&] {
+        QTemporaryDir work;
+        QTemporaryDir out;
+        QString source = work.filePath(QStringLiteral("tvorin11111111.mp4"));
+        QVERIFY(writeFile(source, "new result"));
+        const QString destination = out.filePath(QStringLiteral("clip.mp4"));
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
+        } else {
+            QVERIFY(writeFile(destination, "the user's file"));
+        }
+        if (how == QLatin1String("no source"))
+            source = work.filePath(QStringLiteral("gone.mp4"));
+        if (how == QLatin1String("read-only folder"))
+            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (how == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
 
-    QString description;
-    try {
-        saveResultCopy(source, destination);
-    } catch (const QuenlideError &error) {
-        description = error.description();
-    }
-    if (needsPermissions) {
-        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QVERIFY2(!description.isEmpty(), "the copy should have failed");
-    if (how == QLatin1String("folder"))
-        QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
-    else
-        QCOMPARE(contents(destination), QByteArray("the user's file"));
-    QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+        QString description;
+        try {
+            saveResultCopy(source, destination);
+        } catch (const QuenlideError &error) {
+            description = error.description();
+        }
+        if (needsPermissions) {
+            QFile::setPermissions(out.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QVERIFY2(!description.isEmpty(), "the copy should have failed");
+        if (how == QLatin1String("folder"))
+            QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
+        else
+            QCOMPARE(contents(destination), QByteArray("the user's file"));
+        QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+    });
 }
 
 void TestResultSaver::fullDiskKeepsDestination_data()

@@ -74,6 +74,8 @@ private:
     QString addResult(const QString &displayName, const QByteArray &bytes);
     QStringList errorReports() const;
     void showForm();
+    // The body of failedCopyIsReportedAndSavingGoesOn.
+    void saveFailing(const QString &how, int reports);
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_programFolder;
@@ -428,8 +430,13 @@ void TestResultsWindow::failedCopyIsReportedAndSavingGoesOn()
 {
     QFETCH(QString, how);
     QFETCH(int, reports);
-    if (how == QLatin1String("read-only") && ::geteuid() == 0)
-        QSKIP("root writes whatever the permissions say");
+    // Root writes whatever the permissions say; a user of the program does not.
+    asOrdinaryUser([&] { saveFailing(how, reports); },
+                   {m_dirs.root(), m_work->path(), m_out->path()});
+}
+
+void TestResultsWindow::saveFailing(const QString &how, int reports)
+{
     m_form->Form_Load();
     QString folder = m_out->path() + QLatin1Char('/');
     QString firstName = QStringLiteral("first.mp4");
