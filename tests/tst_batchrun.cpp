@@ -54,8 +54,11 @@ private slots:
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
     void noWorkFolderConvertsNothing();
+    void workFolderRemovedBetweenRuns_data();
+    void workFolderRemovedBetweenRuns();
     void closingStopsTheConverter_data();
     void closingStopsTheConverter();
+    void killedProgramLeavesNoConverter();
     void secondStartDoesNothing();
     void rowsRemovedDuringTheRun_data();
     void rowsRemovedDuringTheRun();
@@ -473,6 +476,29 @@ void TestBatchRun::noWorkFolderConvertsNothing()
     QVERIFY(m_form->isVisible());
 }
 
+void TestBatchRun::workFolderRemovedBetweenRuns_data()
+{
+    QTest::addColumn<bool>("wholePrivateFolder");
+    QTest::newRow("run folder") << false;
+    QTest::newRow("private folder") << true;
+}
+
+void TestBatchRun::workFolderRemovedBetweenRuns()
+{
+    // As a temp cleaner would, while the program waits between runs.
+    QFETCH(bool, wholePrivateFolder);
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
+    QVERIFY(QDir(wholePrivateFolder ? workFolder() : runFolder()).removeRecursively());
+    start();
+    const QStringList paths = m_form->resultsWindow()->mColMP4Files;
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(GetFileSizeBytes(paths[0]), qint64(1024));
+    QVERIFY(m_form->resultsWindow()->isVisible());
+    QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
 void TestBatchRun::closingStopsTheConverter_data()
 {
     QTest::addColumn<QString>("how"); // the window closed, or the signal received
@@ -548,6 +574,28 @@ void TestBatchRun::closingStopsTheConverter()
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->batchRun().isActive());
+}
+
+void TestBatchRun::killedProgramLeavesNoConverter()
+{
+    // A SIGKILL leaves no time for any clean-up: the converter must end on its own.
+    const QString pidFile = m_files->filePath(QStringLiteral("pid"));
+    m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+    QProcess program;
+    program.start(testBinaryDir() + QStringLiteral("/conversionrun"),
+                  {m_program->path(), source(QStringLiteral("a.wmv"))});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(pidFrom(pidFile) > 0, 20000);
+    const pid_t converter = pidFrom(pidFile);
+    const auto noOrphan = qScopeGuard([converter] {
+        if (!processGone(converter))
+            ::kill(converter, SIGKILL);
+    });
+    QVERIFY(!processGone(converter));
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(converter), 1000);
 }
 
 void TestBatchRun::secondStartDoesNothing()

@@ -26,17 +26,23 @@ private slots:
     void deleteFileQuietly();
     void desktopPathEndsInOneSeparator();
     void ordinaryFile();
+    void systemErrorNamesTheCause_data();
     void systemErrorNamesTheCause();
+    void everySystemErrorReadsAsACause();
 };
 
 void TestFileUtil::fileNameFromPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("full path") << "/a/b.wmv" << "b.wmv";
-    QTest::newRow("bare name") << "b.wmv" << "b.wmv";
-    QTest::newRow("folder") << "/a/" << "";
-    QTest::newRow("blanks") << "/my clips/x y.wmv" << "x y.wmv";
+    QTest::newRow("full path") << "/a/b.wmv"
+                               << "b.wmv";
+    QTest::newRow("bare name") << "b.wmv"
+                               << "b.wmv";
+    QTest::newRow("folder") << "/a/"
+                            << "";
+    QTest::newRow("blanks") << "/my clips/x y.wmv"
+                            << "x y.wmv";
 }
 
 void TestFileUtil::fileNameFromPath()
@@ -50,10 +56,14 @@ void TestFileUtil::stripExtension_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two dots") << "b.final.wmv" << "b.final";
-    QTest::newRow("only extension") << ".wmv" << "";
-    QTest::newRow("dot in folder") << "/my.dir/clip" << "/my";
-    QTest::newRow("no dot keeps name") << "clip" << "clip";
+    QTest::newRow("two dots") << "b.final.wmv"
+                              << "b.final";
+    QTest::newRow("only extension") << ".wmv"
+                                    << "";
+    QTest::newRow("dot in folder") << "/my.dir/clip"
+                                   << "/my";
+    QTest::newRow("no dot keeps name") << "clip"
+                                       << "clip";
 }
 
 void TestFileUtil::stripExtension()
@@ -67,9 +77,12 @@ void TestFileUtil::repairRootSeparator_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("root join") << "//clip.wmv" << "/clip.wmv";
-    QTest::newRow("ordinary") << "/a/clip.wmv" << "/a/clip.wmv";
-    QTest::newRow("inner double kept") << "/a//clip.wmv" << "/a//clip.wmv";
+    QTest::newRow("root join") << "//clip.wmv"
+                               << "/clip.wmv";
+    QTest::newRow("ordinary") << "/a/clip.wmv"
+                              << "/a/clip.wmv";
+    QTest::newRow("inner double kept") << "/a//clip.wmv"
+                                       << "/a//clip.wmv";
 }
 
 void TestFileUtil::repairRootSeparator()
@@ -154,7 +167,26 @@ void TestFileUtil::ordinaryFile()
     QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral("missing"))));
 }
 
+void TestFileUtil::systemErrorNamesTheCause_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    // Each cause needs its own remedy: another stick, other rights, room, another name.
+    QTest::newRow("read-only file system") << EROFS << "Read-only file system";
+    QTest::newRow("permission denied") << EACCES << "Permission denied";
+    QTest::newRow("disk full") << ENOSPC << "Disk full";
+    QTest::newRow("no such file") << ENOENT << "File or path not found";
+    QTest::newRow("unknown number") << 4321 << "System error 4321";
+}
+
 void TestFileUtil::systemErrorNamesTheCause()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(systemErrorText(number), text);
+}
+
+void TestFileUtil::everySystemErrorReadsAsACause()
 {
     // Every number the system knows reads as its cause, never as an unknown or no error.
     for (int number = 1; number <= EHWPOISON; ++number) {
@@ -163,8 +195,6 @@ void TestFileUtil::systemErrorNamesTheCause()
                      text != QLatin1String("Success"),
                  qPrintable(QString::number(number) + QLatin1Char(' ') + text));
     }
-    QCOMPARE(systemErrorText(ENOSPC), QStringLiteral("Disk full"));
-    QCOMPARE(systemErrorText(4321), QStringLiteral("System error 4321"));
 }
 
 QTEST_GUILESS_MAIN(TestFileUtil)

@@ -85,21 +85,25 @@ void TestFolderRoutines::listFilesOfMissingFolder()
 
 void TestFolderRoutines::unreadableFolderListsNothing()
 {
-    if (geteuid() == 0)
-        QSKIP("Running as root: taking away the read permission does not stop root reading.");
-    QVERIFY(writeFile(path("top/locked/a.wmv"), "x"));
-    QVERIFY(writeFile(path("top/locked/inner/b.wmv"), "x"));
-    QVERIFY(writeFile(path("top/open/c.wmv"), "x"));
-    QVERIFY(QFile::setPermissions(path("top/locked"), QFileDevice::Permissions()));
-    auto restore = qScopeGuard([&] {
-        QFile::setPermissions(path("top/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner);
-    });
-    QCOMPARE(ListFiles(path("top/locked"), QStringLiteral("*.*")), QStringList());
-    QStringList folders{path("top") + QLatin1Char('/')};
-    AddSubfolders(folders, true, [] {});
-    // The locked folder is found but yields nothing; the walk goes on with the next one.
-    QCOMPARE(folders, QStringList({path("top/"), path("top/locked/"), path("top/open/")}));
+    // Root reads whatever the permissions say; a user of the program does not.
+    asOrdinaryUser(
+        [&] {
+            QVERIFY(writeFile(path("top/locked/a.wmv"), "x"));
+            QVERIFY(writeFile(path("top/locked/inner/b.wmv"), "x"));
+            QVERIFY(writeFile(path("top/open/c.wmv"), "x"));
+            QVERIFY(QFile::setPermissions(path("top/locked"), QFileDevice::Permissions()));
+            auto restore = qScopeGuard([&] {
+                QFile::setPermissions(path("top/locked"), QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
+            });
+            QCOMPARE(ListFiles(path("top/locked"), QStringLiteral("*.*")), QStringList());
+            QStringList folders{path("top") + QLatin1Char('/')};
+            AddSubfolders(folders, true, [] {});
+            // The locked folder is found but yields nothing; the walk goes on with the next one.
+            QCOMPARE(folders, QStringList({path("top/"), path("top/locked/"), path("top/open/")}));
+        },
+        {m_dir->path()});
 }
 
 void TestFolderRoutines::patternRule_data()

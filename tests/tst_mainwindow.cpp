@@ -46,6 +46,7 @@ private slots:
     void centreFormAllowsNegativeOffsets();
     void accessibility_data();
     void accessibility();
+    void fitsTheScreen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
@@ -482,6 +483,26 @@ void TestMainWindow::accessibility()
     QCOMPARE(clicked.size(), 2);
     if (control == QLatin1String("PushButton7"))
         QVERIFY(!m_seams->messages.shown.isEmpty()); // the samples question
+}
+
+void TestMainWindow::fitsTheScreen()
+{
+    // Run again by CTest on a very short screen.
+    for (int i = 0; i < 3; ++i)
+        m_form->inputList().AddInputFile(QStringLiteral("/v/clip%1.wmv").arg(i));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(
+        controlsOutside(m_form.get(), {m_form->ListView1, m_form->PushButton1, m_form->PushButton3,
+                                       m_form->PushButton6, m_form->PushButton7,
+                                       m_form->PushButton2, m_form->ProgressBar1}),
+        QStringList());
+    // The list gives up height, down to a few rows; the buttons keep theirs.
+    QVERIFY(wholeRowsInSight(m_form->ListView1) >= 2);
+    QCOMPARE(m_form->PushButton2->height(), qRound(405 * windowDpi(m_form.get()) / 1440.0));
+    const QRect available = m_form->screen()->availableGeometry();
+    if (available.height() >= kShortestScreenForWholeWindows)
+        QVERIFY(m_form->frameGeometry().height() <= available.height());
 }
 
 QTEST_MAIN(TestMainWindow)

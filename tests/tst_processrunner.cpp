@@ -8,31 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
-
-namespace {
-
-// Gone, or ended and only waiting to be reaped by its new parent.
-bool processGone(pid_t pid)
-{
-    if (::kill(pid, 0) != 0)
-        return errno == ESRCH;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-pid_t pidFrom(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
-}
-
-} // namespace
 
 class TestProcessRunner : public QObject {
     Q_OBJECT
@@ -260,20 +237,29 @@ void TestProcessRunner::stopEndsTheProcess()
     if (ignoresTerminate)
         m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
     RunControl control;
+    // Long enough that a converter answering terminate is seen to end within it under load.
+    const std::chrono::milliseconds grace(1500);
     QElapsedTimer timer;
     qint64 stoppedAt = -1;
     bool goneWhenStopReturned = false;
     bool childGoneWhenStopReturned = false;
-    QTimer::singleShot(400, [&] {
-        QVERIFY(control.running());
+    QTimer trigger;
+    trigger.setInterval(20);
+    connect(&trigger, &QTimer::timeout, [&] {
+        // Once the converter has started its own process.
         const pid_t child = pidFrom(childPidFile);
-        QVERIFY(child > 0 && !processGone(child));
+        if (child <= 0)
+            return;
+        trigger.stop();
+        QVERIFY(control.running());
+        QVERIFY(!processGone(child));
         timer.start();
-        control.stop(std::chrono::milliseconds(500));
+        control.stop(grace);
         stoppedAt = timer.elapsed();
         goneWhenStopReturned = processGone(pidFrom(pidFile));
         childGoneWhenStopReturned = processGone(child);
     });
+    trigger.start();
     const int result = run({}, &control);
     const qint64 returnedAfter = timer.elapsed();
     QCOMPARE(result, expected);
@@ -283,9 +269,9 @@ void TestProcessRunner::stopEndsTheProcess()
     QVERIFY(childGoneWhenStopReturned);
     // Terminate is answered at once; a converter that ignores it is killed after the grace.
     if (ignoresTerminate)
-        QVERIFY2(stoppedAt >= 500, qPrintable(QString::number(stoppedAt)));
+        QVERIFY2(stoppedAt >= grace.count(), qPrintable(QString::number(stoppedAt)));
     else
-        QVERIFY2(stoppedAt < 500, qPrintable(QString::number(stoppedAt)));
+        QVERIFY2(stoppedAt < grace.count(), qPrintable(QString::number(stoppedAt)));
     // And the runner returns without another pause.
     QVERIFY2(returnedAfter - stoppedAt < 100, qPrintable(QString::number(returnedAfter)));
 }

@@ -7,12 +7,30 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// When not 0, the next sync fails with this error number, as a failing disk would report it.
+int g_syncFailure = 0;
+} // namespace
+
+// Replaces the C library's fsync for the code linked into this test.
+extern "C" int fsync(int fd)
+{
+    if (const int failure = std::exchange(g_syncFailure, 0)) {
+        errno = failure;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 class TestResultSaver : public QObject {
     Q_OBJECT
@@ -143,41 +161,43 @@ void TestResultSaver::failedCopyKeepsDestination()
 {
     QFETCH(QString, how);
     const bool needsPermissions = how.startsWith(QLatin1String("read-only"));
-    if (needsPermissions && ::geteuid() == 0)
-        QSKIP("root writes whatever the permissions say");
-    QTemporaryDir work;
-    QTemporaryDir out;
-    QString source = work.filePath(QStringLiteral("tvorin11111111.mp4"));
-    QVERIFY(writeFile(source, "new result"));
-    const QString destination = out.filePath(QStringLiteral("clip.mp4"));
-    if (how == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
-    } else {
-        QVERIFY(writeFile(destination, "the user's file"));
-    }
-    if (how == QLatin1String("no source"))
-        source = work.filePath(QStringLiteral("gone.mp4"));
-    if (how == QLatin1String("read-only folder"))
-        QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
-    if (how == QLatin1String("read-only file"))
-        QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
+    // Root writes whatever the permissions say; a user of the program does not.
+    asOrdinaryUser([&] {
+        QTemporaryDir work;
+        QTemporaryDir out;
+        QString source = work.filePath(QStringLiteral("tvorin11111111.mp4"));
+        QVERIFY(writeFile(source, "new result"));
+        const QString destination = out.filePath(QStringLiteral("clip.mp4"));
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
+        } else {
+            QVERIFY(writeFile(destination, "the user's file"));
+        }
+        if (how == QLatin1String("no source"))
+            source = work.filePath(QStringLiteral("gone.mp4"));
+        if (how == QLatin1String("read-only folder"))
+            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (how == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
 
-    QString description;
-    try {
-        saveResultCopy(source, destination);
-    } catch (const QuenlideError &error) {
-        description = error.description();
-    }
-    if (needsPermissions) {
-        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QVERIFY2(!description.isEmpty(), "the copy should have failed");
-    if (how == QLatin1String("folder"))
-        QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
-    else
-        QCOMPARE(contents(destination), QByteArray("the user's file"));
-    QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+        QString description;
+        try {
+            saveResultCopy(source, destination);
+        } catch (const QuenlideError &error) {
+            description = error.description();
+        }
+        if (needsPermissions) {
+            QFile::setPermissions(out.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QVERIFY2(!description.isEmpty(), "the copy should have failed");
+        if (how == QLatin1String("folder"))
+            QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
+        else
+            QCOMPARE(contents(destination), QByteArray("the user's file"));
+        QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+    });
 }
 
 void TestResultSaver::fullDiskKeepsDestination_data()
@@ -185,8 +205,13 @@ void TestResultSaver::fullDiskKeepsDestination_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("cause"); // what the description must name
     // A file size limit makes writes fail the way a full disk does, for any user.
-    QTest::newRow("file size limit") << "limit" << "File too large";
-    QTest::newRow("full file system") << "tmpfs" << "Disk full";
+    QTest::newRow("file size limit") << "limit"
+                                     << "File too large";
+    QTest::newRow("full file system") << "tmpfs"
+                                      << "Disk full";
+    // Errors that show only when the data reaches the disk: network folders, a failing stick.
+    QTest::newRow("final flush fails") << "sync"
+                                       << "Device I/O error";
 }
 
 void TestResultSaver::fullDiskKeepsDestination()
@@ -219,12 +244,15 @@ void TestResultSaver::fullDiskKeepsDestination()
         small.rlim_cur = 1024 * 1024;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    if (how == QLatin1String("sync"))
+        g_syncFailure = EIO;
     QString description;
     try {
         saveResultCopy(source, destination);
     } catch (const QuenlideError &error) {
         description = error.description();
     }
+    g_syncFailure = 0;
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -74,6 +74,8 @@ private:
     QString addResult(const QString &displayName, const QByteArray &bytes);
     QStringList errorReports() const;
     void showForm();
+    // The body of failedCopyIsReportedAndSavingGoesOn.
+    void saveFailing(const QString &how, int reports);
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_programFolder;
@@ -427,8 +429,13 @@ void TestResultsWindow::failedCopyIsReportedAndSavingGoesOn()
 {
     QFETCH(QString, how);
     QFETCH(int, reports);
-    if (how == QLatin1String("read-only") && ::geteuid() == 0)
-        QSKIP("root writes whatever the permissions say");
+    // Root writes whatever the permissions say; a user of the program does not.
+    asOrdinaryUser([&] { saveFailing(how, reports); },
+                   {m_dirs.root(), m_work->path(), m_out->path()});
+}
+
+void TestResultsWindow::saveFailing(const QString &how, int reports)
+{
     m_form->Form_Load();
     QString folder = m_out->path() + QLatin1Char('/');
     QString firstName = QStringLiteral("first.mp4");
@@ -811,33 +818,37 @@ void TestResultsWindow::mediaKeys()
 
 void TestResultsWindow::fitsTheScreen()
 {
-    // Run again on a small scaled screen by CTest; on any screen every control must be on it.
+    // Run again by CTest on a small scaled screen and on a very short one.
     m_form->Form_Load();
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4"})
+        QVERIFY(!addResult(QLatin1String(name), "x").isEmpty());
     showForm();
     const QRect available = m_form->screen()->availableGeometry();
-    QVERIFY(m_form->frameGeometry().height() <= available.height());
     QVERIFY(m_form->frameGeometry().width() <= available.width());
     PlayerControls *controls = m_form->WindowsMediaPlayer1->controls();
-    const QList<QWidget *> shown = {
-        m_form->ListView1,      m_form->WindowsMediaPlayer1, controls->playButton(),
-        controls->seekSlider(), controls->volumeSlider(),    m_form->Text1,
-        m_form->PushButton7,    m_form->PushButton8,         m_form->PushButton6};
-    for (QWidget *widget : shown) {
-        const QRect inForm(widget->mapTo(m_form.get(), QPoint(0, 0)), widget->size());
-        QVERIFY2(m_form->rect().contains(inForm), qPrintable(widget->objectName()));
-    }
+    QCOMPARE(
+        controlsOutside(m_form.get(),
+                        {m_form->ListView1, m_form->WindowsMediaPlayer1, controls->playButton(),
+                         controls->seekSlider(), controls->volumeSlider(), m_form->Text1,
+                         m_form->PushButton7, m_form->PushButton8, m_form->PushButton6}),
+        QStringList());
+    // However short the screen, the player keeps its control bar and the list a few rows.
     QVERIFY(controls->height() >= controls->sizeHint().height());
+    QVERIFY(wholeRowsInSight(m_form->ListView1) >= 2);
     const auto bottom = [this](QWidget *w) {
         return w->mapTo(m_form.get(), QPoint(0, w->height())).y();
     };
     QVERIFY(bottom(m_form->ListView1) < m_form->WindowsMediaPlayer1->y());
     QVERIFY(bottom(m_form->WindowsMediaPlayer1) < m_form->Frame1->y());
     QVERIFY(bottom(m_form->Frame1) < m_form->PushButton8->y());
-    // The player gives up height first: the list and the buttons keep theirs.
     const double perTwip = windowDpi(m_form.get()) / 1440.0;
-    QCOMPARE(m_form->ListView1->height(), qRound(1815 * perTwip));
     QCOMPARE(m_form->PushButton6->height(), qRound(405 * perTwip));
     QCOMPARE(m_form->width(), qRound(8040 * perTwip));
+    if (available.height() < kShortestScreenForWholeWindows)
+        return;
+    QVERIFY(m_form->frameGeometry().height() <= available.height());
+    // The player gives up height first: the list keeps its own.
+    QCOMPARE(m_form->ListView1->height(), qRound(1815 * perTwip));
 }
 
 QTEST_MAIN(TestResultsWindow)

@@ -80,6 +80,8 @@ void TestWorkFolder::untrustworthyFolderIsNotUsed_data()
     QTest::newRow("link to a folder") << "link";
     QTest::newRow("file") << "file";
     QTest::newRow("open to others") << "open";
+    // Others could list the work files and read what is being converted.
+    QTest::newRow("readable by others") << "readable";
     QTest::newRow("another owner") << "owner";
 }
 
@@ -95,8 +97,9 @@ void TestWorkFolder::untrustworthyFolderIsNotUsed()
         QVERIFY(writeFile(own, "x"));
     } else {
         QVERIFY(QDir().mkdir(own));
-        if (planted == QLatin1String("open")) {
-            QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+        if (planted != QLatin1String("owner")) {
+            const mode_t mode = planted == QLatin1String("open") ? 0777 : 0755;
+            QVERIFY(::chmod(QFile::encodeName(own).constData(), mode) == 0);
         } else {
             if (::geteuid() != 0)
                 QSKIP("giving a folder to another user needs root");

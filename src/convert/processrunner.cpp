@@ -78,6 +78,17 @@ bool groupAlive(pid_t group)
     return false;
 }
 
+// Waits until no process of the group runs, or until `since` shows `limitMs`; true when gone.
+bool waitForGroup(pid_t group, const QElapsedTimer &since, qint64 limitMs)
+{
+    while (groupAlive(group)) {
+        if (since.elapsed() >= limitMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 void stopProcess(QProcess &process, std::chrono::milliseconds grace)
 {
     if (process.state() == QProcess::NotRunning)
@@ -88,17 +99,18 @@ void stopProcess(QProcess &process, std::chrono::milliseconds grace)
     waited.start();
     signalGroup(group, SIGTERM);
     process.terminate();
-    if (process.waitForFinished(static_cast<int>(grace.count()))) {
-        // The converter is gone; what it started gets the rest of the grace, then is killed.
-        while (groupAlive(group) && waited.elapsed() < grace.count())
-            QThread::msleep(10);
-        if (groupAlive(group))
-            signalGroup(group, SIGKILL);
+    // Once the converter is gone, what it started gets the rest of the grace.
+    if (process.waitForFinished(static_cast<int>(grace.count())) &&
+        waitForGroup(group, waited, grace.count()))
         return;
-    }
     signalGroup(group, SIGKILL);
     process.kill();
+    QElapsedTimer killed;
+    killed.start();
     process.waitForFinished(kAfterKillWaitMs);
+    // The kill is sent at once but takes effect as each process is scheduled: the converter's
+    // children may still run after the converter itself has been reaped.
+    waitForGroup(group, killed, kAfterKillWaitMs);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <QString>
 #include <utility>
 
+#include <cerrno>
+#include <csignal>
+
 // Environment changes that last as long as the object; the stand-in converter reads its
 // behaviour from the environment it inherits.
 class ScopedEnv {
@@ -91,4 +94,23 @@ inline QList<QByteArray> encodedArgv(const QString &program, const QStringList &
     for (const QString &argument : arguments)
         argv.append(QFile::encodeName(argument));
     return argv;
+}
+
+// The process id the stand-in converter wrote to `path`; 0 while there is none.
+inline pid_t pidFrom(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
+}
+
+// Gone, or ended and only waiting to be reaped by its new parent.
+inline bool processGone(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }

@@ -1,12 +1,20 @@
 #include "testenv.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <QtTest>
 #include <algorithm>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <cstdlib>
@@ -53,6 +61,61 @@ void IsolatedUserDirs::resetSettings()
 {
     QDir(configHome()).removeRecursively();
     QDir().mkpath(configHome());
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Gives `path` and everything below it to `uid`; links are changed themselves, never followed.
+bool giveTo(const QString &path, uid_t uid, gid_t gid)
+{
+    bool given = ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        given = ::lchown(QFile::encodeName(it.next()).constData(), uid, gid) == 0 && given;
+    return given;
+}
+
+// glibc's set*id functions change every thread of the process; the system calls change only
+// the calling thread. So the threads a test has started (a media player's) go on as they were,
+// and nothing needs to be forked. The saved user id stays root, to take root back.
+bool becomeNobody()
+{
+    return ::syscall(SYS_setgroups, 0, nullptr) == 0 &&
+           ::syscall(SYS_setresgid, kNoGroup, kNoGroup, 0) == 0 &&
+           ::syscall(SYS_setresuid, kNobody, kNobody, 0) == 0;
+}
+
+void becomeRoot(const std::vector<gid_t> &groups)
+{
+    ::syscall(SYS_setresuid, 0, 0, 0);
+    ::syscall(SYS_setresgid, 0, 0, 0);
+    ::syscall(SYS_setgroups, groups.size(), groups.data());
+    // A change of user makes the process undumpable; a later crash should still leave a core.
+    ::prctl(PR_SET_DUMPABLE, 1);
+}
+
+} // namespace
+
+void asOrdinaryUser(const std::function<void()> &body, const QStringList &handOver)
+{
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    for (const QString &path : handOver)
+        QVERIFY2(giveTo(path, kNobody, kNoGroup), qPrintable(path));
+    std::vector<gid_t> groups(std::max(0, ::getgroups(0, nullptr)));
+    groups.resize(std::max(0, ::getgroups(int(groups.size()), groups.data())));
+    const bool dropped = becomeNobody();
+    if (dropped)
+        body();
+    becomeRoot(groups);
+    QVERIFY2(dropped, "root could not take the identity of the user nobody");
+    QCOMPARE(::geteuid(), uid_t(0));
 }
 
 QString runtimeDir()
@@ -102,4 +165,24 @@ QStringList accessibilityProblems(QWidget *window)
     if (QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window))
         collectProblems(root, problems);
     return problems;
+}
+
+int wholeRowsInSight(const QAbstractItemView *view)
+{
+    const QRect sight = view->viewport()->rect();
+    int rows = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows += sight.contains(view->visualRect(view->model()->index(row, 0))) ? 1 : 0;
+    return rows;
+}
+
+QStringList controlsOutside(QWidget *window, const QList<QWidget *> &controls)
+{
+    QStringList outside;
+    for (QWidget *control : controls) {
+        const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+        if (control->height() <= 0 || !window->rect().contains(inWindow))
+            outside.append(control->objectName());
+    }
+    return outside;
 }
