@@ -489,10 +489,10 @@ void TestBatchRun::workFolderRemovedBetweenRuns()
     QFETCH(bool, wholePrivateFolder);
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
-    QCOMPARE(m_form->resultsWindow()->mColMP4Files.size(), 1);
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
     QVERIFY(QDir(wholePrivateFolder ? workFolder() : runFolder()).removeRecursively());
     start();
-    const QStringList paths = m_form->resultsWindow()->mColMP4Files;
+    const QStringList paths = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(paths.size(), 1);
     QCOMPARE(GetFileSizeBytes(paths[0]), qint64(1024));
     QVERIFY(m_form->resultsWindow()->isVisible());

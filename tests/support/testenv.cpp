@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <grp.h>
 #include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -79,21 +79,20 @@ bool giveTo(const QString &path, uid_t uid, gid_t gid)
     return given;
 }
 
-// glibc's set*id functions change every thread of the process; the system calls change only
-// the calling thread. So the threads a test has started (a media player's) go on as they were,
-// and nothing needs to be forked. The saved user id stays root, to take root back.
+// Every thread of the process changes identity (glibc's set*id functions reach them all), so
+// work a body hands to a thread of its own runs as that user too. The saved user id stays root,
+// to take root back.
 bool becomeNobody()
 {
-    return ::syscall(SYS_setgroups, 0, nullptr) == 0 &&
-           ::syscall(SYS_setresgid, kNoGroup, kNoGroup, 0) == 0 &&
-           ::syscall(SYS_setresuid, kNobody, kNobody, 0) == 0;
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(kNoGroup, kNoGroup, 0) == 0 &&
+           ::setresuid(kNobody, kNobody, 0) == 0;
 }
 
 void becomeRoot(const std::vector<gid_t> &groups)
 {
-    ::syscall(SYS_setresuid, 0, 0, 0);
-    ::syscall(SYS_setresgid, 0, 0, 0);
-    ::syscall(SYS_setgroups, groups.size(), groups.data());
+    ::setresuid(0, 0, 0);
+    ::setresgid(0, 0, 0);
+    ::setgroups(groups.size(), groups.data());
     // A change of user makes the process undumpable; a later crash should still leave a core.
     ::prctl(PR_SET_DUMPABLE, 1);
 }

@@ -25,7 +25,7 @@ private:
 };
 
 // Runs `body` with the rights of an ordinary user, so that permissions hold as they do for a
-// user of the program. Run as root, the calling thread becomes the user nobody for the body:
+// user of the program. Run as root, the process becomes the user nobody for the body:
 // what the body makes belongs to nobody, the folders in `handOver` are given to nobody first,
 // and root is taken back afterwards. Otherwise the body simply runs.
 void asOrdinaryUser(const std::function<void()> &body, const QStringList &handOver = {});
