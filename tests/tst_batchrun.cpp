@@ -648,13 +648,11 @@ void TestBatchRun::converterIsConfined()
     const QString planted = m_files->filePath(QStringLiteral("planted.txt"));
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const auto closeListener = qScopeGuard([listener] { ::close(listener); });
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
     socklen_t length = sizeof address;
-    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-    QVERIFY(::listen(listener, 4) == 0);
-    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    auto *named = reinterpret_cast<sockaddr *>(&address);
+    QVERIFY(::bind(listener, named, length) == 0 && ::listen(listener, 4) == 0 &&
+            ::getsockname(listener, named, &length) == 0);
     const QHash<QByteArray, QByteArray> values{
         {"read", QFile::encodeName(secret)},
         {"write", QFile::encodeName(planted)},

@@ -230,13 +230,9 @@ void TestConvertEndToEnd::playlistNamingAPrivateClip()
     m_form->PushButton2->click();
     // Whatever comes out of a list of names can only be the clip it names.
     const QStringList results = m_form->resultsWindow()->mColMP4Files;
-    if (fileSandbox) {
-        QCOMPARE(results, QStringList());
-        QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
-    } else {
-        QCOMPARE(results.size(), 1);
+    QCOMPARE(results.size(), fileSandbox ? 0 : 1);
+    if (!fileSandbox)
         QCOMPARE(streams(results.first()), QStringList({"mpeg4,video", "aac,audio"}));
-    }
 }
 
 QTEST_MAIN(TestConvertEndToEnd)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/landlock.h>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -249,7 +251,7 @@ ConverterSandbox::Prepared ConverterSandbox::prepare(const QString &converter, i
                      "all your files.");
         if (!prepared.filtersSockets())
             qWarning("Quenlide: seccomp is not available, so the converter is not kept from "
-                     "opening network connections.");
+                     "creating sockets.");
     }
     return prepared;
 }

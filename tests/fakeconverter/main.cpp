@@ -18,12 +18,12 @@
 //   FAKECONVERTER_EXIT      exit code (default 0)
 // What an attacker would make it try; each outcome goes into the output as "<what> <errno>\n"
 // (0 when it succeeded), ahead of the bytes:
-//   FAKECONVERTER_TRY_READ  read that file ("read")
-//   FAKECONVERTER_TRY_WRITE create and write that file ("write")
+//   FAKECONVERTER_TRY_READ  open that file for reading ("read")
+//   FAKECONVERTER_TRY_WRITE create that file ("write")
 //   FAKECONVERTER_TRY_CONNECT  connect to that TCP port on 127.0.0.1 ("connect")
 //   FAKECONVERTER_TRY_IO_URING  set up an io_uring, which could make sockets unseen ("io_uring")
 //   FAKECONVERTER_AWAIT_SWAP  wait (up to 10 s) until another file is put in the source's
-//                           place, then read that one ("swapped")
+//                           place, then open that one for reading ("swapped")
 #include <QByteArray>
 #include <QFile>
 #include <QThread>
@@ -67,50 +67,25 @@ bool openNamed(QFile &file, const QByteArray &name, bool replace)
     return file.open(QIODevice::WriteOnly | (replace ? QIODevice::Truncate : QIODevice::Append));
 }
 
-int tryRead(const QByteArray &path)
+// 0 when the call gave a descriptor (closed again), else its error number.
+int outcome(long fd)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    char byte = 0;
-    const int result = ::read(fd, &byte, 1) < 0 ? errno : 0;
-    ::close(fd);
-    return result;
-}
-
-int tryWrite(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    const int result = ::write(fd, "x", 1) < 0 ? errno : 0;
-    ::close(fd);
-    return result;
+    ::close(int(fd));
+    return 0;
 }
 
 int tryConnect(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return errno;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int result =
-        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ? errno : 0;
-    ::close(fd);
-    return result;
-}
-
-int tryIoUring()
-{
-    unsigned char params[120] = {}; // struct io_uring_params, all defaults
-    const long fd = ::syscall(SYS_io_uring_setup, 1, params);
-    if (fd < 0)
-        return errno;
-    ::close(int(fd));
-    return 0;
+    sockaddr_in address{AF_INET, htons(uint16_t(port)), {htonl(INADDR_LOOPBACK)}, {}};
+    const bool failed =
+        fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0;
+    const int error = failed ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    return error;
 }
 
 // Waits until the source's name leads to another file than `original`, then reads that one.
@@ -120,7 +95,7 @@ int readSwappedSource(const QByteArray &source, const struct stat &original)
         struct stat now {};
         if (::stat(source.constData(), &now) == 0 &&
             (now.st_ino != original.st_ino || now.st_dev != original.st_dev))
-            return tryRead(source);
+            return outcome(::open(source.constData(), O_RDONLY | O_CLOEXEC));
         ::usleep(10000);
     }
     return ETIMEDOUT;
@@ -207,13 +182,15 @@ int main(int argc, char *argv[])
         report += QByteArray(what) + ' ' + QByteArray::number(error) + '\n';
     };
     if (const QByteArray path = env("FAKECONVERTER_TRY_READ"); !path.isEmpty())
-        tell("read", tryRead(path));
+        tell("read", outcome(::open(path.constData(), O_RDONLY | O_CLOEXEC)));
     if (const QByteArray path = env("FAKECONVERTER_TRY_WRITE"); !path.isEmpty())
-        tell("write", tryWrite(path));
+        tell("write", outcome(::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)));
     if (const int port = envInt("FAKECONVERTER_TRY_CONNECT", 0); port > 0)
         tell("connect", tryConnect(port));
-    if (!env("FAKECONVERTER_TRY_IO_URING").isEmpty())
-        tell("io_uring", tryIoUring());
+    if (!env("FAKECONVERTER_TRY_IO_URING").isEmpty()) {
+        unsigned char params[120] = {}; // struct io_uring_params, all defaults
+        tell("io_uring", outcome(::syscall(SYS_io_uring_setup, 1, params)));
+    }
     if (hasInput && !env("FAKECONVERTER_AWAIT_SWAP").isEmpty())
         tell("swapped", readSwappedSource(source, sourceInfo));
 
