@@ -23,7 +23,7 @@ echo "package: $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in ffmpeg libc6 libqt6core6 libqt6widgets6 libqt6multimedia6 libqt6multimediawidgets6 \
-              qt6-qpa-plugins gstreamer1.0-plugins-good gstreamer1.0-libav; do
+              qt6-qpa-plugins gstreamer1.0-plugins-good gstreamer1.0-libav libseccomp2; do
     grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed"
 done
 

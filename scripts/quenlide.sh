@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUENLIDE_BUILD_DIR:-$root/build}
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config libseccomp-dev
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
     libqt6multimedia6 libqt6multimediawidgets6 libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav

@@ -1,6 +1,7 @@
 #include "app/endsignals.h"
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
+#include "convert/convertersandbox.h"
 #include "convert/workfolder.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
@@ -22,8 +23,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +66,8 @@ private slots:
     void secondStartDoesNothing();
     void rowsRemovedDuringTheRun_data();
     void rowsRemovedDuringTheRun();
+    void converterIsConfined_data();
+    void converterIsConfined();
 
 private:
     QString source(const QString &name);
@@ -82,6 +88,7 @@ private:
     std::unique_ptr<FakeSeams> m_seams;
     std::unique_ptr<MainWindow> m_form;
     QString m_log;
+    std::unique_ptr<InheritedFile> m_logFile;
 };
 
 void TestBatchRun::init()
@@ -98,7 +105,8 @@ void TestBatchRun::init()
     }
     m_env->set("temp", QFile::encodeName(m_temp->path()));
     m_log = m_files->filePath(QStringLiteral("converter.log"));
-    m_env->set("FAKECONVERTER_LOG", QFile::encodeName(m_log));
+    m_logFile = std::make_unique<InheritedFile>(m_log);
+    m_env->set("FAKECONVERTER_LOG", m_logFile->variable());
     m_seams = std::make_unique<FakeSeams>();
     for (int i = 0; i < 4000; ++i)
         m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
@@ -111,6 +119,7 @@ void TestBatchRun::cleanup()
     m_form.reset();
     m_seams.reset();
     m_env.reset();
+    m_logFile.reset();
     m_files.reset();
     m_temp.reset();
     m_program.reset();
@@ -521,7 +530,8 @@ void TestBatchRun::closingStopsTheConverter()
     QVERIFY(endSignals.isActive());
     connect(&endSignals, &EndSignals::received, m_form.get(), &MainWindow::endProgram);
     const QString pidFile = m_files->filePath(QStringLiteral("pid"));
-    m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    const InheritedFile pidWriter(pidFile);
+    m_env->set("FAKECONVERTER_PIDFILE", pidWriter.variable());
     // The first source converts at once; the second takes long.
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
     m_env->set("FAKECONVERTER_SLEEP_FOR", "b.wmv");
@@ -644,6 +654,92 @@ void TestBatchRun::rowsRemovedDuringTheRun()
         names.append(resultsWindow->results().displayName(i));
     QCOMPARE(names, converted);
     QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
+}
+
+void TestBatchRun::converterIsConfined_data()
+{
+    QTest::addColumn<bool>("fileSandbox"); // off: as on a kernel without Landlock
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("attempt"); // as the stand-in reports it
+    QTest::addColumn<int>("error");          // 0: it succeeded
+    for (const bool on : {true, false}) {
+        const QByteArray mode = on ? "sandbox: " : "no Landlock: ";
+        QTest::newRow(mode + "read a private file beside the source")
+            << on << QByteArray("FAKECONVERTER_TRY_READ") << QByteArray("read")
+            << (on ? EACCES : 0);
+        QTest::newRow(mode + "write outside the work folder")
+            << on << QByteArray("FAKECONVERTER_TRY_WRITE") << QByteArray("write")
+            << (on ? EACCES : 0);
+        QTest::newRow(mode + "read a file swapped in after the check")
+            << on << QByteArray("FAKECONVERTER_AWAIT_SWAP") << QByteArray("swapped")
+            << (on ? EACCES : 0);
+        QTest::newRow(mode + "connect to a local port")
+            << on << QByteArray("FAKECONVERTER_TRY_CONNECT") << QByteArray("connect") << EACCES;
+        QTest::newRow(mode + "set up an io_uring")
+            << on << QByteArray("FAKECONVERTER_TRY_IO_URING") << QByteArray("io_uring") << ENOSYS;
+    }
+}
+
+void TestBatchRun::converterIsConfined()
+{
+    QFETCH(bool, fileSandbox);
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, attempt);
+    QFETCH(int, error);
+    if (fileSandbox && ConverterSandbox::landlockVersion() == 0)
+        QSKIP("this kernel offers no Landlock");
+    m_form->batchRun().setFileSandboxForcedOff(!fileSandbox);
+    const QString secret = m_files->filePath(QStringLiteral("private/secret.txt"));
+    QVERIFY(writeFile(secret, "secret"));
+    QVERIFY(QFile::setPermissions(m_files->filePath(QStringLiteral("private")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString planted = m_files->filePath(QStringLiteral("planted.txt"));
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
+    socklen_t length = sizeof address;
+    auto *named = reinterpret_cast<sockaddr *>(&address);
+    QVERIFY(::bind(listener, named, length) == 0 && ::listen(listener, 4) == 0 &&
+            ::getsockname(listener, named, &length) == 0);
+    const QHash<QByteArray, QByteArray> values{
+        {"read", QFile::encodeName(secret)},
+        {"write", QFile::encodeName(planted)},
+        {"swapped", "1"},
+        {"io_uring", "1"},
+        {"connect", QByteArray::number(ntohs(address.sin_port))}};
+    m_env->set(variable.constData(), values.value(attempt));
+
+    // Each converter, once started (past the check), finds a playlist put in its source's place.
+    const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
+    qsizetype swapped = 0;
+    QTimer swapper;
+    connect(&swapper, &QTimer::timeout, this, [&] {
+        for (; swapped < std::min(calls().size(), sources.size()); ++swapped) {
+            writeFile(sources[swapped] + QStringLiteral(".m3u"), QFile::encodeName(secret));
+            ::rename(QFile::encodeName(sources[swapped] + QStringLiteral(".m3u")).constData(),
+                     QFile::encodeName(sources[swapped]).constData());
+        }
+    });
+    if (attempt == "swapped")
+        swapper.start(10);
+    for (const QString &path : sources)
+        m_form->inputList().AddInputFile(path);
+    // Said once for the whole run, only when there is something to say.
+    const QRegularExpression shortfall(QStringLiteral("Landlock is not available"));
+    if (!fileSandbox)
+        QTest::ignoreMessage(QtWarningMsg, shortfall);
+    QTest::failOnWarning(shortfall);
+    start();
+
+    // The conversions themselves succeed; only the attempts fail.
+    const QStringList results = m_form->resultsWindow()->mColMP4Files;
+    QCOMPARE(results.size(), 2);
+    for (const QString &path : results) {
+        QFile output(path);
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        QCOMPARE(output.readLine(), attempt + ' ' + QByteArray::number(error) + '\n');
+    }
+    QCOMPARE(QFileInfo::exists(planted), attempt == "write" && error == 0);
 }
 
 QTEST_MAIN(TestBatchRun)

@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+#include "convert/batchrun.h"
+#include "convert/convertersandbox.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
@@ -26,8 +28,11 @@ private slots:
     void init();
     void cleanup();
     void convertsClipsWithAwkwardNames();
-    void converterBesideTheProgram();
+    void converterPlaces_data();
+    void converterPlaces();
     void noConverterAnywhere();
+    void playlistNamingAPrivateClip_data();
+    void playlistNamingAPrivateClip();
 
 private:
     bool makeClip(const QString &path) const;
@@ -151,11 +156,33 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestConvertEndToEnd::converterBesideTheProgram()
+void TestConvertEndToEnd::converterPlaces_data()
 {
+    QTest::addColumn<QString>("place");
+    QTest::newRow("link beside the program") << "link";
+    QTest::newRow("wrapper script beside the program") << "wrapper";
+    QTest::newRow("on PATH in a folder under the home folder") << "home";
+}
+
+void TestConvertEndToEnd::converterPlaces()
+{
+    // Each runs confined to the folders it was found in, and still converts.
+    QFETCH(QString, place);
     QTemporaryDir emptyPath;
     m_env->set("PATH", QFile::encodeName(emptyPath.path()));
-    QVERIFY(QFile::link(m_ffmpeg, m_program->filePath(QStringLiteral("ffmpeg"))));
+    const QString beside = m_program->filePath(QStringLiteral("ffmpeg"));
+    if (place == QLatin1String("link")) {
+        QVERIFY(QFile::link(m_ffmpeg, beside));
+    } else if (place == QLatin1String("wrapper")) {
+        QVERIFY(writeFile(beside, "#!/bin/sh\nexec " + QFile::encodeName(m_ffmpeg) +
+                                      " \"$@\" 2>/dev/null\n"));
+        QVERIFY(QFile::setPermissions(beside, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        const QString bin = m_dirs.home() + QStringLiteral("/.local/bin");
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QFile::copy(m_ffmpeg, bin + QStringLiteral("/ffmpeg")));
+        m_env->set("PATH", QFile::encodeName(bin));
+    }
     m_form->inputList().AddInputFile(m_goodClips.last());
     m_form->PushButton2->click();
     QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
@@ -174,6 +201,38 @@ void TestConvertEndToEnd::noConverterAnywhere()
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QCOMPARE(m_form->resultsWindow()->results().count(), 0);
+}
+
+void TestConvertEndToEnd::playlistNamingAPrivateClip_data()
+{
+    QTest::addColumn<bool>("fileSandbox"); // off: as on a kernel without Landlock
+    QTest::newRow("sandbox") << true;
+    QTest::newRow("no Landlock") << false;
+}
+
+void TestConvertEndToEnd::playlistNamingAPrivateClip()
+{
+    // A concatenation list planted as a video, naming a clip in a private folder beside it; the
+    // text check, which would keep it from the converter, is switched off.
+    QFETCH(bool, fileSandbox);
+    if (fileSandbox && ConverterSandbox::landlockVersion() == 0)
+        QSKIP("this kernel offers no Landlock");
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("private")));
+    QVERIFY(QFile::copy(m_goodClips.first(), folder.filePath(QStringLiteral("private/clip.wmv"))));
+    const QString planted = folder.filePath(QStringLiteral("holiday.wmv"));
+    QVERIFY(writeFile(planted, "ffconcat version 1.0\nfile private/clip.wmv\n"));
+    m_form->batchRun().setSourceCheckSkipped(true);
+    m_form->batchRun().setFileSandboxForcedOff(!fileSandbox);
+    if (!fileSandbox)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Landlock")));
+    m_form->inputList().AddInputFile(planted);
+    m_form->PushButton2->click();
+    // Whatever comes out of a list of names can only be the clip it names.
+    const QStringList results = m_form->resultsWindow()->mColMP4Files;
+    QCOMPARE(results.size(), fileSandbox ? 0 : 1);
+    if (!fileSandbox)
+        QCOMPARE(streams(results.first()), QStringList({"mpeg4,video", "aac,audio"}));
 }
 
 QTEST_MAIN(TestConvertEndToEnd)

@@ -55,42 +55,54 @@ bool looksLikeText(const QByteArray &head)
     return true;
 }
 
-bool mayBeVideo(const QString &sourcePath)
+OpenedSource::OpenedSource(const QString &sourcePath)
 {
     const QByteArray path = QFile::encodeName(sourcePath);
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
-        return true;
+        return;
+    m_mayBeVideo = false;
     if (!S_ISREG(info.st_mode))
-        return false;
+        return;
     // Not blocking: should a pipe have been put in its place meanwhile, it is not waited for.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return true;
+    if (fd < 0) {
+        m_mayBeVideo = true;
+        return;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
     QByteArray head(kSourceHeadBytes, Qt::Uninitialized);
     qsizetype filled = 0;
-    bool readFailed = false;
-    const bool ordinary = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    while (ordinary && filled < head.size()) {
+    while (filled < head.size()) {
         const ssize_t got = ::read(fd, head.data() + filled, size_t(head.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
-        readFailed = got < 0;
-        if (got <= 0)
+        if (got < 0) {
+            m_mayBeVideo = true;
+            return;
+        }
+        if (got == 0)
             break;
         filled += got;
     }
-    ::close(fd);
-    if (readFailed)
-        return true;
     head.truncate(filled);
-    return ordinary && !head.isEmpty() && !looksLikeText(head);
+    m_mayBeVideo = !head.isEmpty() && !looksLikeText(head);
+}
+
+OpenedSource::~OpenedSource()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 BatchRun::BatchRun(BatchRunHost &host, MessageBoxes &messages, RandomSource &random,
                    QString programFolder)
     : m_host(host), m_messages(messages), m_random(random),
-      m_programFolder(std::move(programFolder))
+      m_programFolder(std::move(programFolder)), m_sandbox(m_programFolder)
 {
 }
 
@@ -236,14 +248,18 @@ void BatchRun::start()
         QString program;
         handler.step(136, [&] { program = converter; });
         // Text is never a video: such a source fails as a corrupt one does, unconverted.
-        if (!mayBeVideo(sourcePath))
+        const OpenedSource opened(sourcePath);
+        if (!opened.mayBeVideo() && !m_sourceCheckSkipped)
             continue;
+        const ConverterSandbox::Prepared sandbox =
+            m_sandbox.prepare(program, opened.fd(), m_workFolder);
         int exitCode = 0;
         m_pendingWorkPath = workPath;
         handler.step(138, [&] {
             exitCode = RunAndWait(
                 program, arguments, 0,
-                [this](const QString &text) { m_host.setProgressText(text); }, &m_control);
+                [this](const QString &text) { m_host.setProgressText(text); }, &m_control,
+                [&sandbox] { sandbox.apply(); });
         });
         if (stopped()) {
             discard(workPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/convertersandbox.h"
 #include "convert/processrunner.h"
 #include "platform/seams.h"
 
@@ -53,11 +54,28 @@ inline constexpr int kSourceHeadBytes = 4096;
 // line feed, form feed and carriage return. Every video container has such bytes in its
 // header; text (a playlist, a session description) has none.
 bool looksLikeText(const QByteArray &head);
-// Whether a source may be handed to the converter. An empty file, one whose beginning is plain
-// text, and anything but an ordinary file (a pipe, a device) are no video: the converter would
-// follow what a playlist names, local files or network addresses alike. A source that cannot
-// be looked at is left to the converter, which fails on it.
-bool mayBeVideo(const QString &sourcePath);
+
+// A source opened once, both to judge it and to name it in the converter's confinement: a file
+// put in its place after the check is then out of the converter's reach.
+class OpenedSource {
+public:
+    explicit OpenedSource(const QString &sourcePath);
+    ~OpenedSource();
+    OpenedSource(const OpenedSource &) = delete;
+    OpenedSource &operator=(const OpenedSource &) = delete;
+
+    // The open file; -1 when it could not be opened or is no ordinary file.
+    int fd() const { return m_fd; }
+    // Whether it may be handed to the converter. An empty file, one whose beginning is plain
+    // text, and anything but an ordinary file (a pipe, a device) are no video: the converter
+    // would follow what a playlist names, local files or network addresses alike. A source that
+    // cannot be looked at is left to the converter, which fails on it.
+    bool mayBeVideo() const { return m_mayBeVideo; }
+
+private:
+    int m_fd = -1;
+    bool m_mayBeVideo = true;
+};
 
 // "Start Converting": converts every row of the input list, one converter at a time, into
 // fresh work files and hands the good ones to the results window.
@@ -79,6 +97,11 @@ public:
     // program made, finished ones included, with their folders. No run starts after it.
     void discardWorkFiles();
 
+    // For the tests only: the converter confined as on a kernel without Landlock, and sources
+    // handed over unchecked, to show what the confinement holds on its own.
+    void setFileSandboxForcedOff(bool off) { m_sandbox.setFileSandboxForcedOff(off); }
+    void setSourceCheckSkipped(bool skipped) { m_sourceCheckSkipped = skipped; }
+
 private:
     void discard(const QString &workPath);
     // This program's work folder in `base`, made on first use; "" when none can be had.
@@ -96,4 +119,6 @@ private:
     QString m_pendingWorkPath; // the file a running converter writes
     std::vector<std::unique_ptr<WorkArea>> m_workAreas;
     bool m_discarded = false;
+    ConverterSandbox m_sandbox;
+    bool m_sourceCheckSkipped = false;
 };

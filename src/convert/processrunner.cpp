@@ -132,7 +132,8 @@ void RunControl::stop(std::chrono::milliseconds grace)
 }
 
 int RunAndWait(const QString &program, const QStringList &arguments, std::optional<int> windowStyle,
-               const std::function<void(const QString &)> &showText, RunControl *control)
+               const std::function<void(const QString &)> &showText, RunControl *control,
+               const std::function<void()> &inChild)
 {
     // Processes started here never have a window, hidden or minimized alike.
     (void)settleWindowStyle(windowStyle);
@@ -146,7 +147,7 @@ int RunAndWait(const QString &program, const QStringList &arguments, std::option
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
+    process.setChildProcessModifier([parent, &inChild] {
         // Should this program die without its clean-up, the converter goes with it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // A group of its own: stopping it reaches whatever it starts, and a terminal's Ctrl+C
@@ -154,6 +155,9 @@ int RunAndWait(const QString &program, const QStringList &arguments, std::option
         ::setpgid(0, 0);
         if (::getppid() != parent)
             ::_exit(127);
+        // Last: what it restricts applies to the program and to nothing done above.
+        if (inChild)
+            inChild();
     });
     process.start();
     if (!process.waitForStarted(-1))

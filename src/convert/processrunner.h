@@ -41,7 +41,8 @@ public:
 
 private:
     friend int RunAndWait(const QString &, const QStringList &, std::optional<int>,
-                          const std::function<void(const QString &)> &, RunControl *);
+                          const std::function<void(const QString &)> &, RunControl *,
+                          const std::function<void()> &);
 
     QProcess *m_process = nullptr;
     QEventLoop *m_pause = nullptr;
@@ -55,7 +56,9 @@ private:
 // The poll after the process ended is the last one. Returns the exit code, minus the signal
 // number for a process that was killed, or kStartFailedBase plus an error number at once (the
 // text is then left alone) when the program cannot be started.
+// `inChild`, when given, runs in the new process just before the program replaces it (to
+// confine it); it may make only async-signal-safe calls: nothing that allocates or locks.
 int RunAndWait(const QString &program, const QStringList &arguments,
                std::optional<int> windowStyle = std::nullopt,
                const std::function<void(const QString &)> &showText = {},
-               RunControl *control = nullptr);
+               RunControl *control = nullptr, const std::function<void()> &inChild = {});

@@ -1,7 +1,9 @@
 // Stands in for ffmpeg in the tests. It behaves as the environment tells it:
 //   FAKECONVERTER_LOG       append this call's argv (program first) to that file: a line with
 //                           the count, then per entry its byte length, ":", the bytes and "\n"
-// Like the real converter it fails (exit 1, nothing written) when the "-i" source is missing.
+// Like the real converter it fails (exit 1, nothing written) when the "-i" source cannot be
+// read. Files named by the environment may be "fd:<n>", a descriptor it inherits: a confined
+// converter could not open them by name.
 //   FAKECONVERTER_PIDFILE   write the process id to that file first
 //   FAKECONVERTER_FAIL_FOR  exit 1 without writing when the source (after "-i") contains it
 //   FAKECONVERTER_BYTES     bytes written to the last argument (default 1024; -1 writes nothing)
@@ -14,13 +16,28 @@
 //   FAKECONVERTER_IGNORE_TERM ignore the terminate signal
 //   FAKECONVERTER_CRASH     abort after writing (and after the sleep)
 //   FAKECONVERTER_EXIT      exit code (default 0)
+// What an attacker would make it try; each outcome goes into the output as "<what> <errno>\n"
+// (0 when it succeeded), ahead of the bytes:
+//   FAKECONVERTER_TRY_READ  open that file for reading ("read")
+//   FAKECONVERTER_TRY_WRITE create that file ("write")
+//   FAKECONVERTER_TRY_CONNECT  connect to that TCP port on 127.0.0.1 ("connect")
+//   FAKECONVERTER_TRY_IO_URING  set up an io_uring, which could make sockets unseen ("io_uring")
+//   FAKECONVERTER_AWAIT_SWAP  wait (up to 10 s) until another file is put in the source's
+//                           place, then open that one for reading ("swapped")
 #include <QByteArray>
 #include <QFile>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +54,53 @@ int envInt(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// Opens the file a variable names for writing: a path, or an inherited "fd:<n>".
+bool openNamed(QFile &file, const QByteArray &name, bool replace)
+{
+    if (name.startsWith("fd:")) {
+        const int fd = name.mid(3).toInt();
+        if (replace && ::ftruncate(fd, 0) != 0)
+            return false;
+        return file.open(fd, QIODevice::WriteOnly | QIODevice::Append,
+                         QFileDevice::DontCloseHandle);
+    }
+    return file.open(QIODevice::WriteOnly | (replace ? QIODevice::Truncate : QIODevice::Append));
+}
+
+// 0 when the call gave a descriptor (closed again), else its error number.
+int outcome(long fd)
+{
+    if (fd < 0)
+        return errno;
+    ::close(int(fd));
+    return 0;
+}
+
+int tryConnect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{AF_INET, htons(uint16_t(port)), {htonl(INADDR_LOOPBACK)}, {}};
+    const bool failed =
+        fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0;
+    const int error = failed ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    return error;
+}
+
+// Waits until the source's name leads to another file than `original`, then reads that one.
+int readSwappedSource(const QByteArray &source, const struct stat &original)
+{
+    for (int i = 0; i < 1000; ++i) {
+        struct stat now {};
+        if (::stat(source.constData(), &now) == 0 &&
+            (now.st_ino != original.st_ino || now.st_dev != original.st_dev))
+            return outcome(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+        ::usleep(10000);
+    }
+    return ETIMEDOUT;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -46,7 +110,7 @@ int main(int argc, char *argv[])
 
     if (const QByteArray pidFile = env("FAKECONVERTER_PIDFILE"); !pidFile.isEmpty()) {
         QFile file(QFile::decodeName(pidFile));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (openNamed(file, pidFile, true))
             file.write(QByteArray::number(qint64(::getpid())));
     }
 
@@ -58,8 +122,28 @@ int main(int argc, char *argv[])
             ::_exit(0);
         }
         QFile file(QFile::decodeName(childFile));
-        if (child > 0 && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (child > 0 && openNamed(file, childFile, true))
             file.write(QByteArray::number(qint64(child)));
+    }
+
+    QByteArray source;
+    bool hasInput = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "-i") {
+            source = argv[i + 1];
+            hasInput = true;
+            break;
+        }
+    }
+    // Read before the call is logged: a test that swaps the source once it sees the call swaps
+    // it after this.
+    struct stat sourceInfo {};
+    bool sourceRead = false;
+    if (hasInput) {
+        const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+        sourceRead = fd >= 0 && ::fstat(fd, &sourceInfo) == 0;
+        if (fd >= 0)
+            ::close(fd);
     }
 
     if (const QByteArray logFile = env("FAKECONVERTER_LOG"); !logFile.isEmpty()) {
@@ -69,7 +153,7 @@ int main(int argc, char *argv[])
             record += QByteArray::number(arg.size()) + ':' + arg + '\n';
         }
         QFile file(QFile::decodeName(logFile));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (openNamed(file, logFile, false))
             file.write(record);
     }
 
@@ -87,26 +171,34 @@ int main(int argc, char *argv[])
         std::fflush(stderr);
     }
 
-    QByteArray source;
-    bool hasInput = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "-i") {
-            source = argv[i + 1];
-            hasInput = true;
-            break;
-        }
-    }
     if (const QByteArray failFor = env("FAKECONVERTER_FAIL_FOR");
         !failFor.isEmpty() && source.contains(failFor))
         return 1;
-    if (hasInput && !QFile::exists(QFile::decodeName(source)))
+    if (hasInput && !sourceRead)
         return 1;
+
+    QByteArray report;
+    auto tell = [&report](const char *what, int error) {
+        report += QByteArray(what) + ' ' + QByteArray::number(error) + '\n';
+    };
+    if (const QByteArray path = env("FAKECONVERTER_TRY_READ"); !path.isEmpty())
+        tell("read", outcome(::open(path.constData(), O_RDONLY | O_CLOEXEC)));
+    if (const QByteArray path = env("FAKECONVERTER_TRY_WRITE"); !path.isEmpty())
+        tell("write", outcome(::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)));
+    if (const int port = envInt("FAKECONVERTER_TRY_CONNECT", 0); port > 0)
+        tell("connect", tryConnect(port));
+    if (!env("FAKECONVERTER_TRY_IO_URING").isEmpty()) {
+        unsigned char params[120] = {}; // struct io_uring_params, all defaults
+        tell("io_uring", outcome(::syscall(SYS_io_uring_setup, 1, params)));
+    }
+    if (hasInput && !env("FAKECONVERTER_AWAIT_SWAP").isEmpty())
+        tell("swapped", readSwappedSource(source, sourceInfo));
 
     const int bytes = envInt("FAKECONVERTER_BYTES", 1024);
     if (bytes >= 0 && argc > 1) {
         QFile out(QFile::decodeName(argv[argc - 1]));
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            out.write(QByteArray(bytes, 'm'));
+            out.write(report + QByteArray(bytes, 'm'));
             out.close();
         }
     }

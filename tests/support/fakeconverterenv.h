@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 #include <cerrno>
@@ -47,6 +49,27 @@ private:
     }
 
     QList<std::pair<QByteArray, QByteArray>> m_saved;
+};
+
+// A file the stand-in converter writes through a descriptor it inherits ("fd:<n>" as the
+// variable's value): confined to its work folder, it could not open the file by name.
+class InheritedFile {
+public:
+    explicit InheritedFile(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600))
+    {
+    }
+    InheritedFile(const InheritedFile &) = delete;
+    InheritedFile &operator=(const InheritedFile &) = delete;
+    ~InheritedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    QByteArray variable() const { return "fd:" + QByteArray::number(m_fd); }
+
+private:
+    int m_fd;
 };
 
 inline QString fakeConverterPath()
