@@ -590,7 +590,8 @@ void TestBatchRun::killedProgramLeavesNoConverter()
 {
     // A SIGKILL leaves no time for any clean-up: the converter must end on its own.
     const QString pidFile = m_files->filePath(QStringLiteral("pid"));
-    m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
+    const InheritedFile pidWriter(pidFile);
+    m_env->set("FAKECONVERTER_PIDFILE", pidWriter.variable());
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
     QProcess program;
     program.start(testBinaryDir() + QStringLiteral("/conversionrun"),
@@ -732,7 +733,7 @@ void TestBatchRun::converterIsConfined()
     start();
 
     // The conversions themselves succeed; only the attempts fail.
-    const QStringList results = m_form->resultsWindow()->mColMP4Files;
+    const QStringList results = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(results.size(), 2);
     for (const QString &path : results) {
         QFile output(path);

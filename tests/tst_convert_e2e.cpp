@@ -229,7 +229,7 @@ void TestConvertEndToEnd::playlistNamingAPrivateClip()
     m_form->inputList().AddInputFile(planted);
     m_form->PushButton2->click();
     // Whatever comes out of a list of names can only be the clip it names.
-    const QStringList results = m_form->resultsWindow()->mColMP4Files;
+    const QStringList results = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(results.size(), fileSandbox ? 0 : 1);
     if (!fileSandbox)
         QCOMPARE(streams(results.first()), QStringList({"mpeg4,video", "aac,audio"}));
