@@ -2,7 +2,7 @@
 
 #include "app/homepage.h"
 #include "convert/batchrun.h"
-#include "inputlist/folderroutines.h"
+#include "inputlist/addqueue.h"
 #include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
@@ -69,7 +69,8 @@ private:
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
-      m_pointer(new WindowPointer(this)), m_runHost(std::make_unique<MainWindowRunHost>(*this)),
+      m_pointer(new WindowPointer(this)), m_adds(new AddQueue(this)),
+      m_runHost(std::make_unique<MainWindowRunHost>(*this)),
       m_run(std::make_unique<BatchRun>(*m_runHost, context.seams.messages, context.seams.random,
                                        context.programFolder))
 {
@@ -153,6 +154,7 @@ void MainWindow::endProgram()
     m_ending = true;
     // Out of sight first: what follows may take a moment (a converter's grace, the player).
     hide();
+    cancelWalks();
     if (m_resultsWindow) {
         m_resultsWindow->hide();
         m_resultsWindow->discardWorkFiles();
@@ -216,15 +218,16 @@ void MainWindow::PushButton6_Click()
     handler.step(100, [&] { m_inputList->clear(); });
 }
 
-// What the list adders need from this window; the yield is fresh for every click.
+void MainWindow::cancelWalks()
+{
+    m_adds->cancel();
+}
+
+// What the list adders need from this window.
 static AdderWindow adderWindow(MainWindow *form)
 {
-    return AdderWindow{form->inputList(),
-                       form->context(),
-                       form,
-                       [form](int value) { form->pointer().setValue(value); },
-                       eventYield(),
-                       [form] { return form->isEnding(); }};
+    return AdderWindow{form->inputList(), form->context(), form,
+                       [form](int value) { form->pointer().setValue(value); }, form->adds()};
 }
 
 void MainWindow::PushButton1_Click()
@@ -253,7 +256,7 @@ void MainWindow::PushButton7_Click()
 
 void MainWindow::ListView1_OLEDragDrop(const QStringList &paths)
 {
-    AddDroppedItems(*m_inputList, paths, eventYield(), [this] { return m_ending; });
+    AddDroppedItems(*m_adds, *m_inputList, paths);
 }
 
 void MainWindow::PushButton2_Click()

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+class AddQueue;
 class BatchRun;
 class BatchRunHost;
 class ResultsWindow;
@@ -29,6 +30,8 @@ public:
     const AppContext &context() const { return m_context; }
     InputList &inputList() const { return *m_inputList; }
     WindowPointer &pointer() const { return *m_pointer; }
+    // The adds to the list under way or waiting (folder walks, drops).
+    AddQueue &adds() const { return *m_adds; }
     SplashWindow *splash() const { return m_splash.get(); }
     // The results window: made and loaded the first time a run touches it.
     ResultsWindow *resultsWindow();
@@ -56,6 +59,8 @@ public slots:
     void PushButton7_Click();
     void ListView1_OLEDragDrop(const QStringList &paths);
     void RemoveSelectedInputRow();
+    // Ends every folder walk and drop at once: no further row is added.
+    void cancelWalks();
     // The one way out, for closing either window and for the end signals: hides the windows,
     // ends a folder walk, stops the converter with everything it started, removes every work
     // file of this program run, then asks for the end. Later calls do nothing.
@@ -71,6 +76,7 @@ private:
     AppContext m_context;
     InputList *m_inputList = nullptr;
     WindowPointer *m_pointer = nullptr;
+    AddQueue *m_adds = nullptr;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ResultsWindow> m_resultsWindow;
     std::unique_ptr<BatchRunHost> m_runHost;
