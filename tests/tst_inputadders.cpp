@@ -517,8 +517,10 @@ void TestInputAdders::commandLine()
         else if (argument.startsWith(QLatin1String("url:")))
             argument = QUrl::fromLocalFile(tree(argument.mid(4))).toString(QUrl::FullyEncoded);
     }
-    // What main() does with its arguments.
-    m_form->ListView1_OLEDragDrop(commandLinePaths(arguments, tree()));
+    // What main() does with its arguments; they join the list once the window shows.
+    m_form->setStartupFiles(commandLinePaths(arguments, tree()));
+    m_form->Form_Load();
+    QVERIFY(m_form->isVisible());
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_seams->messages.shown.isEmpty());

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -154,6 +155,8 @@ void MainWindow::endProgram()
     m_ending = true;
     // Out of sight first: what follows may take a moment (a converter's grace, the player).
     hide();
+    if (m_splash)
+        m_splash->cutShort();
     cancelWalks();
     if (m_resultsWindow) {
         m_resultsWindow->hide();
@@ -193,9 +196,17 @@ void MainWindow::Form_Load()
     m_pointer->loadCustomCursor(m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
     m_splash = std::make_unique<SplashWindow>(m_context);
+    connect(m_splash.get(), &SplashWindow::finished, this, &MainWindow::finishLoad);
     m_splash->SplashShow();
+}
+
+void MainWindow::finishLoad()
+{
     m_inputList->setHeaderText(QStringLiteral(" WMV File(s)"));
     ListView1->header()->resizeSection(0, twipsToPixels(7000, windowDpi(this)));
+    show();
+    if (!m_startupFiles.isEmpty())
+        ListView1_OLEDragDrop(std::exchange(m_startupFiles, {}));
 }
 
 void MainWindow::ApplySkin()

@@ -24,8 +24,12 @@ public:
     explicit MainWindow(const AppContext &context, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence; the window is shown when it returns.
+    // The start-up sequence up to the splash; returns while the splash shows. When the splash is
+    // over (at once when it shows nothing) the list's column is set up, the window shows itself
+    // and the start-up files join the list.
     void Form_Load();
+    // Files handed over on the command line: added once the window shows, as a drop would be.
+    void setStartupFiles(const QStringList &paths) { m_startupFiles = paths; }
 
     const AppContext &context() const { return m_context; }
     InputList &inputList() const { return *m_inputList; }
@@ -71,12 +75,14 @@ protected:
 
 private:
     void ApplySkin();
+    void finishLoad();
     void layoutControls();
 
     AppContext m_context;
     InputList *m_inputList = nullptr;
     WindowPointer *m_pointer = nullptr;
     AddQueue *m_adds = nullptr;
+    QStringList m_startupFiles;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ResultsWindow> m_resultsWindow;
     std::unique_ptr<BatchRunHost> m_runHost;
