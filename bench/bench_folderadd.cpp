@@ -1,18 +1,20 @@
 // Times "Add All WMV File(s) In Folder" on a folder tree, through the real handler of the main
-// window with the prompt and the folder picker scripted, and measures how long the event loop
-// went without a turn while it ran.
+// window with the prompt and the folder picker scripted, from the click to the last row, and
+// measures how long the event loop went without a turn meanwhile.
 //
 // usage: bench_folderadd <folder> [extension (wmv)] [runs (3)]
 // Prints one line per run and a last line with the medians of the wall and processor times,
 // the longest stall over all runs and the rows added.
 
 #include "app/mainwindow.h"
+#include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
 #include "util/fileutil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -143,6 +145,12 @@ int main(int argc, char *argv[])
         const qint64 begin = lastTick;
         const double cpuBegin = processorSeconds();
         form.PushButton3_Click();
+        // The walk goes on after the click; the event loop runs until its last row is in.
+        if (form.adds().isBusy()) {
+            QEventLoop untilAdded;
+            QObject::connect(&form.adds(), &AddQueue::idle, &untilAdded, &QEventLoop::quit);
+            untilAdded.exec();
+        }
         const qint64 end = sinceStart.nsecsElapsed();
         const double runCpu = processorSeconds() - cpuBegin;
         longestGap = std::max(longestGap, end - lastTick);
