@@ -379,10 +379,13 @@ void TestInputAdders::changesDuringWalk_data()
                               "R/B/b1.wmv", "R/C/c.wmv", "R/B/D/d.wmv"};
     QTest::newRow("Clear List") << "clear" << walk;
     QTest::newRow("row removed") << "remove" << QStringList{"R/second"} + walk;
-    // A drop waits for the walk, so the walk's rows stay together.
+    // A drop or a pick waits for the walk, so the walk's rows stay together.
     QTest::newRow("file dropped") << "drop"
                                   << QStringList{"R/first", "R/second"} + walk +
                                          QStringList{"R/c.avi"};
+    QTest::newRow("files picked") << "pick"
+                                  << QStringList{"R/first", "R/second"} + walk +
+                                         QStringList{"R/c.avi", "R/noext"};
 }
 
 void TestInputAdders::changesDuringWalk()
@@ -402,8 +405,11 @@ void TestInputAdders::changesDuringWalk()
             } else if (change == QLatin1String("remove")) {
                 m_form->ListView1->setCurrentIndex(m_form->inputList().index(0));
                 m_form->RemoveSelectedInputRow();
-            } else {
+            } else if (change == QLatin1String("drop")) {
                 dropPaths({tree("R/c.avi")});
+            } else {
+                m_seams->files.answers = {{tree("R/c.avi"), tree("R/noext")}};
+                m_form->PushButton1->click();
             }
             changed = true;
         });

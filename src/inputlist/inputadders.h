@@ -57,6 +57,7 @@ void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window);
 // folder contributes every file of its tree (names beginning with "~" left out). A hidden folder
 // counts as a file. An item that no longer exists is passed over; nothing is reported.
 void AddDroppedItems(AddQueue &adds, InputList &list, const QStringList &paths);
+
 // A row of a several-files pick: the picked file's folder, one "/", its name, with the doubled
 // separator after the root folder repaired.
 QString dialogRowPath(const QString &pickedPath);
