@@ -22,8 +22,8 @@ class FolderWalk {
 public:
     struct Handover {
         QStringList rows;
-        QStringList failures;
         bool done = false;
+        QString failure; // why it broke off, once done
     };
 
     FolderWalk(const QString &entry, const QString &pattern, std::function<void()> announce)
@@ -48,43 +48,40 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_announced = false;
-        Handover handover{std::exchange(m_rows, {}), std::exchange(m_failures, {}), m_done};
-        return handover;
+        return Handover{std::exchange(m_rows, {}), m_done, m_failure};
     }
 
 private:
     void run(const QString &entry, const QString &pattern)
     {
         const WalkStopped stopped = [this] { return m_cancelled.load(std::memory_order_relaxed); };
+        const auto visit = [this](const QString &folder, const QStringList &files) {
+            QStringList rows;
+            for (const QString &name : files) {
+                if (!name.startsWith(QLatin1Char('~')))
+                    rows.append(folderRowPath(folder, name));
+            }
+            if (!rows.isEmpty())
+                handOver(std::move(rows));
+        };
         QString failure;
         try {
-            walkFolderTree(entry, pattern, stopped,
-                           [this](const QString &folder, const QStringList &files) {
-                               QStringList rows;
-                               rows.reserve(files.size());
-                               for (const QString &name : files) {
-                                   if (!name.startsWith(QLatin1Char('~')))
-                                       rows.append(folderRowPath(folder, name));
-                               }
-                               if (!rows.isEmpty())
-                                   handOver(std::move(rows), QString(), false);
-                           });
+            walkFolderTree(entry, pattern, stopped, visit);
         } catch (const std::exception &error) {
             // The rows found so far stay; the adder reports the break.
             failure = QString::fromLocal8Bit(error.what());
         }
-        handOver({}, failure, true);
+        handOver({}, true, failure);
     }
 
-    void handOver(QStringList rows, const QString &failure, bool done)
+    void handOver(QStringList rows, bool done = false, const QString &failure = {})
     {
         bool announce = false;
         {
             QMutexLocker lock(&m_mutex);
             m_rows.append(std::move(rows));
-            if (!failure.isEmpty())
-                m_failures.append(failure);
             m_done = done;
+            m_failure = failure;
             // One announcement until the rows are taken: a fast walk does not flood the queue.
             announce = !std::exchange(m_announced, true);
         }
@@ -96,8 +93,8 @@ private:
     std::atomic<bool> m_cancelled{false};
     QMutex m_mutex;
     QStringList m_rows;
-    QStringList m_failures;
     bool m_done = false;
+    QString m_failure;
     bool m_announced = false;
     std::unique_ptr<QThread> m_thread;
 };
@@ -172,13 +169,6 @@ void AddQueue::pump()
 
         if (m_walk) {
             FolderWalk::Handover handover = m_walk->take();
-            const auto walkFailed = m_adds.front().request.walkFailed;
-            for (const QString &failure : std::as_const(handover.failures)) {
-                if (walkFailed)
-                    walkFailed(failure);
-                if (m_generation != generation)
-                    return;
-            }
             if (!handover.rows.isEmpty()) {
                 m_rows = std::move(handover.rows);
                 continue;
@@ -188,6 +178,12 @@ void AddQueue::pump()
                 return;
             m_ended.push_back(std::move(m_walk));
             reapEndedWalks();
+            const auto walkFailed = m_adds.front().request.walkFailed;
+            if (!handover.failure.isEmpty() && walkFailed) {
+                walkFailed(handover.failure);
+                if (m_generation != generation)
+                    return;
+            }
             continue;
         }
 
