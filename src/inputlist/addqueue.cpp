@@ -13,6 +13,8 @@ namespace {
 
 // Rows are added for about this long per turn of the event loop; the rest waits for the next.
 constexpr qint64 kTurnNs = 4'000'000;
+// A walk's rows are taken at most this often: fewer, larger batches cost fewer repaints.
+constexpr int kBatchMs = 10;
 
 } // namespace
 
@@ -99,7 +101,12 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
-AddQueue::AddQueue(QObject *parent) : QObject(parent) {}
+AddQueue::AddQueue(QObject *parent) : QObject(parent)
+{
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setInterval(kBatchMs);
+    connect(&m_batchTimer, &QTimer::timeout, this, &AddQueue::pump);
+}
 
 AddQueue::~AddQueue()
 {
@@ -240,7 +247,11 @@ void AddQueue::startItem(const AddItem &item)
 
 void AddQueue::startWalk(const QString &entry, const QString &pattern)
 {
-    m_walk = std::make_unique<FolderWalk>(entry, pattern, [this] { scheduleTurn(); });
+    // Announced from the walk's thread; the batch timer belongs to this one.
+    m_walk = std::make_unique<FolderWalk>(entry, pattern, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_batchTimer.start(); }, Qt::QueuedConnection);
+    });
     connect(m_walk->thread(), &QThread::finished, this, &AddQueue::reapEndedWalks);
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -77,4 +78,5 @@ private:
     std::vector<std::unique_ptr<FolderWalk>> m_ended; // walks whose threads may still run
     quint64 m_generation = 0;                         // changes when the adds are cancelled
     bool m_pumping = false;
+    QTimer m_batchTimer;
 };
