@@ -197,6 +197,9 @@ void AddQueue::pump()
         Pending &current = m_adds.front();
         if (current.nextItem < current.request.items.size()) {
             startItem(current.request.items.at(current.nextItem++));
+            // A walk's rows come with its announcement, never within the call that started it.
+            if (m_walk)
+                return;
         } else {
             const auto finished = std::move(current.request.finished);
             m_adds.pop_front();
