@@ -1,18 +1,20 @@
 // Times "Add All WMV File(s) In Folder" on a folder tree, through the real handler of the main
-// window with the prompt and the folder picker scripted, and measures how long the event loop
-// went without a turn while it ran.
+// window with the prompt and the folder picker scripted, from the click to the last row, and
+// measures how long the event loop went without a turn meanwhile.
 //
 // usage: bench_folderadd <folder> [extension (wmv)] [runs (3)]
 // Prints one line per run and a last line with the medians of the wall and processor times,
 // the longest stall over all runs and the rows added.
 
 #include "app/mainwindow.h"
+#include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
 #include "util/fileutil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,6 +84,15 @@ double processorSeconds()
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
+// Processor time of the calling thread, in nanoseconds: a gap measured on it leaves out the
+// time other programs had the processor.
+qint64 threadProcessorNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,6 +132,8 @@ int main(int argc, char *argv[])
     sinceStart.start();
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    qint64 lastTickCpu = 0;
+    qint64 longestCpuGap = 0;
     QTimer meter;
     meter.setTimerType(Qt::PreciseTimer);
     meter.setInterval(1);
@@ -128,24 +141,37 @@ int main(int argc, char *argv[])
         const qint64 now = sinceStart.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
         lastTick = now;
+        const qint64 nowCpu = threadProcessorNs();
+        longestCpuGap = std::max(longestCpuGap, nowCpu - lastTickCpu);
+        lastTickCpu = nowCpu;
     });
     meter.start();
 
     QList<double> seconds;
     QList<double> cpuSeconds;
     qint64 worstStall = 0;
+    qint64 worstCpuStall = 0;
     int rows = 0;
     for (int run = 1; run <= runs; ++run) {
         form.inputList().clear();
         QCoreApplication::processEvents();
         longestGap = 0;
+        longestCpuGap = 0;
+        lastTickCpu = threadProcessorNs();
         lastTick = sinceStart.nsecsElapsed();
         const qint64 begin = lastTick;
         const double cpuBegin = processorSeconds();
         form.PushButton3_Click();
+        // The walk goes on after the click; the event loop runs until its last row is in.
+        if (form.adds().isBusy()) {
+            QEventLoop untilAdded;
+            QObject::connect(&form.adds(), &AddQueue::idle, &untilAdded, &QEventLoop::quit);
+            untilAdded.exec();
+        }
         const qint64 end = sinceStart.nsecsElapsed();
         const double runCpu = processorSeconds() - cpuBegin;
         longestGap = std::max(longestGap, end - lastTick);
+        longestCpuGap = std::max(longestCpuGap, threadProcessorNs() - lastTickCpu);
         rows = form.inputList().count();
 
         // The rows must be there to look at: scroll to the last one and draw it.
@@ -159,15 +185,16 @@ int main(int argc, char *argv[])
         seconds.append(runSeconds);
         cpuSeconds.append(runCpu);
         worstStall = std::max(worstStall, longestGap);
+        worstCpuStall = std::max(worstCpuStall, longestCpuGap);
         std::printf("run=%d rows=%d seconds=%.3f cpu_seconds=%.3f longest_stall_ms=%.1f "
-                    "scroll_and_draw_ms=%.1f\n",
-                    run, rows, runSeconds, runCpu, longestGap / 1e6, scrollMs);
+                    "longest_stall_cpu_ms=%.1f scroll_and_draw_ms=%.1f\n",
+                    run, rows, runSeconds, runCpu, longestGap / 1e6, longestCpuGap / 1e6, scrollMs);
     }
     std::sort(seconds.begin(), seconds.end());
     std::sort(cpuSeconds.begin(), cpuSeconds.end());
-    std::printf("median_seconds=%.3f median_cpu_seconds=%.3f longest_stall_ms=%.1f rows=%d "
-                "message_boxes=%d\n",
+    std::printf("median_seconds=%.3f median_cpu_seconds=%.3f longest_stall_ms=%.1f "
+                "longest_stall_cpu_ms=%.1f rows=%d message_boxes=%d\n",
                 seconds.at(seconds.size() / 2), cpuSeconds.at(cpuSeconds.size() / 2),
-                worstStall / 1e6, rows, boxes.shown);
+                worstStall / 1e6, worstCpuStall / 1e6, rows, boxes.shown);
     return boxes.shown == 0 ? 0 : 1;
 }

@@ -82,6 +82,7 @@ field() { echo "$summary" | sed -E "s/.*(^| )$1=([0-9.]+).*/\2/"; }
 quenlide_seconds=$(field median_seconds)
 quenlide_cpu=$(field median_cpu_seconds)
 stall_ms=$(field longest_stall_ms)
+stall_cpu_ms=$(field longest_stall_cpu_ms)
 rows=$(field rows)
 
 echo "rows added:        $rows (find lists $find_rows)"
@@ -89,5 +90,7 @@ echo "Quenlide time:     ${quenlide_seconds} s wall, ${quenlide_cpu} s processor
 echo "find time:         ${find_seconds} s wall, ${find_cpu} s processor (median of $runs)"
 echo "ratio:             $(echo "scale=1; $quenlide_seconds / $find_seconds" | bc) wall," \
     "$(echo "scale=1; $quenlide_cpu / $find_cpu" | bc) processor"
-echo "longest stall:     ${stall_ms} ms"
+# The wall-clock stall includes the time other programs had the processor; the second figure is
+# what the window's thread itself spent in its longest stretch without a turn.
+echo "longest stall:     ${stall_ms} ms wall, ${stall_cpu_ms} ms processor in the window's thread"
 [ "$rows" -eq "$find_rows" ] || { echo "row count differs from find" >&2; exit 1; }

@@ -1,3 +1,4 @@
+#include "inputlist/addqueue.h"
 #include "inputlist/folderroutines.h"
 #include "testenv.h"
 
@@ -22,12 +23,14 @@ private slots:
     void patternRule();
     void walk_data();
     void walk();
-    void walkSearchesListedFoldersEvenHiddenOrLinked();
-    void walkLetsEventsRun();
-    void eventYieldIsThrottled();
+    void walkReadsItsFolderEvenHiddenOrLinked_data();
+    void walkReadsItsFolderEvenHiddenOrLinked();
+    void rowsGoInBetweenTurns();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    // The entries a walk from `entry` visits, in order; it is stopped after `stopAfter` folders.
+    static QStringList visited(const QString &entry, int stopAfter = -1);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -35,6 +38,15 @@ void TestFolderRoutines::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+}
+
+QStringList TestFolderRoutines::visited(const QString &entry, int stopAfter)
+{
+    QStringList entries;
+    walkFolderTree(
+        entry, QStringLiteral("*.*"), [&] { return entries.size() == stopAfter; },
+        [&](const QString &folder, const QStringList &) { entries.append(folder); });
+    return entries;
 }
 
 void TestFolderRoutines::listFiles_data()
@@ -98,10 +110,9 @@ void TestFolderRoutines::unreadableFolderListsNothing()
                                                               QFileDevice::ExeOwner);
             });
             QCOMPARE(ListFiles(path("top/locked"), QStringLiteral("*.*")), QStringList());
-            QStringList folders{path("top") + QLatin1Char('/')};
-            AddSubfolders(folders, true, [] {});
             // The locked folder is found but yields nothing; the walk goes on with the next one.
-            QCOMPARE(folders, QStringList({path("top/"), path("top/locked/"), path("top/open/")}));
+            QCOMPARE(visited(path("top/")),
+                     QStringList({path("top/"), path("top/locked/"), path("top/open/")}));
         },
         {m_dir->path()});
 }
@@ -133,74 +144,76 @@ void TestFolderRoutines::patternRule()
 
 void TestFolderRoutines::walk_data()
 {
-    QTest::addColumn<bool>("recurse");
+    QTest::addColumn<int>("stopAfter");
     QTest::addColumn<QStringList>("expected");
-    const QStringList firstLevel{"A/", "X/", "A/b/", "A/C/", "A/what?/", "A/~tilde/", "X/y/"};
-    QTest::newRow("all levels") << true << firstLevel + QStringList{"A/b/D/", "X/y/z/", "A/b/D/E/"};
-    QTest::newRow("first level only") << false << firstLevel;
+    const QStringList tree{"T/",       "T/A/",       "T/X/",        "T/A/b/",
+                           "T/A/C/",   "T/A/what?/", "T/A/~tilde/", "T/X/y/",
+                           "T/A/b/D/", "T/X/y/z/",   "T/A/b/D/E/"};
+    QTest::newRow("whole tree") << -1 << tree;
+    QTest::newRow("stopped after four folders") << 4 << tree.mid(0, 4);
 }
 
 void TestFolderRoutines::walk()
 {
-    QFETCH(bool, recurse);
+    QFETCH(int, stopAfter);
     QFETCH(QStringList, expected);
-    // Breadth first over both starting folders, subfolders in name order ("b" before "C");
-    // a "?" is an ordinary character in a name here.
-    for (const char *folder :
-         {"A/C", "A/b/D/E", "A/~tilde", "A/what?", "A/.hidden/deep", "X/y/z", "elsewhere/inner"})
+    // Breadth first, subfolders in name order ("b" before "C"); a "?" is an ordinary character
+    // in a name here.
+    for (const char *folder : {"T/A/C", "T/A/b/D/E", "T/A/~tilde", "T/A/what?", "T/A/.hidden/deep",
+                               "T/X/y/z", "elsewhere/inner"})
         QVERIFY(QDir().mkpath(path(QString::fromLatin1(folder))));
-    QVERIFY(writeFile(path("A/file.wmv"), "x"));
+    QVERIFY(writeFile(path("T/A/file.wmv"), "x"));
     // Links to folders are never entered, so the loop back to A ends nowhere.
-    QVERIFY(QFile::link(path("A"), path("A/b/D/loop")));
-    QVERIFY(QFile::link(path("elsewhere"), path("A/C/jump")));
+    QVERIFY(QFile::link(path("T/A"), path("T/A/b/D/loop")));
+    QVERIFY(QFile::link(path("elsewhere"), path("T/A/C/jump")));
     // A name that is not valid in the file-name encoding cannot be named again from its text.
-    const QByteArray badName = QFile::encodeName(path("X")) + "/bad\xff\xfe";
+    const QByteArray badName = QFile::encodeName(path("T/X")) + "/bad\xff\xfe";
     QCOMPARE(::mkdir(badName.constData(), 0700), 0);
     // The temporary folder's own clean-up cannot name it either.
     auto removeBadName = qScopeGuard([&] { ::rmdir(badName.constData()); });
 
-    QStringList folders{path("A") + QLatin1Char('/'), path("X") + QLatin1Char('/')};
-    AddSubfolders(folders, recurse, [] {});
     for (QString &entry : expected)
         entry = path(entry);
-    QCOMPARE(folders, expected);
+    QCOMPARE(visited(path("T/"), stopAfter), expected);
 }
 
-void TestFolderRoutines::walkSearchesListedFoldersEvenHiddenOrLinked()
+void TestFolderRoutines::walkReadsItsFolderEvenHiddenOrLinked_data()
 {
-    QVERIFY(QDir().mkpath(path(".hidden/inner")));
-    QVERIFY(QDir().mkpath(path("real/sub")));
-    QVERIFY(QFile::link(path("real"), path("linked")));
-    QStringList folders{path(".hidden/"), path("linked/")};
-    AddSubfolders(folders, true, [] {});
-    QCOMPARE(folders, QStringList({path(".hidden/"), path("linked/"), path(".hidden/inner/"),
-                                   path("linked/sub/")}));
+    QTest::addColumn<QString>("start");
+    QTest::newRow("hidden") << ".hidden";
+    QTest::newRow("link to a folder") << "linked";
 }
 
-void TestFolderRoutines::walkLetsEventsRun()
+void TestFolderRoutines::walkReadsItsFolderEvenHiddenOrLinked()
 {
-    QVERIFY(QDir().mkpath(path("a/b")));
-    bool ran = false;
-    QTimer::singleShot(0, this, [&] { ran = true; });
-    QStringList folders{path("a/")};
-    AddSubfolders(folders, true);
-    QVERIFY(ran);
+    QFETCH(QString, start);
+    QVERIFY(QDir().mkpath(path(".hidden/sub")));
+    QVERIFY(QFile::link(path(".hidden"), path("linked")));
+    QCOMPARE(visited(path(start + "/")), QStringList({path(start + "/"), path(start + "/sub/")}));
 }
 
-void TestFolderRoutines::eventYieldIsThrottled()
+void TestFolderRoutines::rowsGoInBetweenTurns()
 {
-    int runs = 0;
-    const WalkYield yield = eventYield(60 * 60 * 1000);
-    QTimer::singleShot(0, this, [&] { ++runs; });
-    yield(); // the first call always lets events run
-    QCOMPARE(runs, 1);
-    QTimer::singleShot(0, this, [&] { ++runs; });
-    yield(); // within the interval: nothing runs
-    QCOMPARE(runs, 1);
-
-    const WalkYield eager = eventYield(0);
-    eager();
-    QCOMPARE(runs, 2);
+    // Far more rows than fit in one turn of the event loop: a timer runs in the middle of them.
+    const int total = 200000;
+    AddRequest add;
+    for (int i = 0; i < total; ++i)
+        add.items.append(AddItem{AddItem::Kind::Row, QString::number(i), {}});
+    QStringList rows;
+    add.addRow = [&](const QString &row) { rows.append(row); };
+    QList<qsizetype> seenByTimer;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { seenByTimer.append(rows.size()); });
+    timer.start(0);
+    AddQueue queue;
+    QSignalSpy idle(&queue, &AddQueue::idle);
+    queue.add(std::move(add));
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QCOMPARE(rows.size(), total);
+    QCOMPARE(rows.last(), QString::number(total - 1));
+    QVERIFY2(std::any_of(seenByTimer.begin(), seenByTimer.end(),
+                         [&](qsizetype seen) { return seen > 0 && seen < total; }),
+             "no turn of the event loop while the rows went in");
 }
 
 QTEST_MAIN(TestFolderRoutines)

@@ -98,7 +98,9 @@ void TestFrameCentring::frameIsCentred()
             check(&splash);
             seams.clock.now += 1000000;
         });
+        QSignalSpy finished(&splash, &SplashWindow::finished);
         splash.SplashShow();
+        QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(seams.clock.now, 1000000);
         return;
     }

@@ -1,6 +1,8 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "fakeseams.h"
+#include "inputlist/addqueue.h"
+#include "inputlist/folderroutines.h"
 #include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
@@ -17,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+// The adds go on after the click or the drop returns; this waits for the last one's end.
+#define WAIT_FOR_ADDS() QTRY_VERIFY_WITH_TIMEOUT(!m_form->adds().isBusy(), 10000)
 
 class TestInputAdders : public QObject {
     Q_OBJECT
@@ -199,6 +204,7 @@ void TestInputAdders::addFolder()
     m_seams->prompt.answers = {answer};
     m_seams->folders.answers = {tree("R")};
     m_form->PushButton3->click();
+    WAIT_FOR_ADDS();
 
     QCOMPARE(m_seams->prompt.calls.size(), 1);
     const FakeTextPrompt::Call &call = m_seams->prompt.calls.first();
@@ -256,6 +262,7 @@ void TestInputAdders::addSameFolderTwice()
     m_seams->prompt.answers = {QStringLiteral("avi")};
     m_seams->folders.answers = {tree("R")};
     m_form->PushButton3->click();
+    WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree({"R/c.avi", "R/B/notes.txt", "R/c.avi"}));
 }
 
@@ -296,6 +303,7 @@ void TestInputAdders::hourglassDuringWalk()
     m_seams->prompt.answers = {QStringLiteral("wmv")};
     m_seams->folders.answers = {tree("R")};
     m_form->PushButton3->click();
+    WAIT_FOR_ADDS();
     QCOMPARE(duringWalk, int(PointerHourglass));
     QCOMPARE(m_form->pointer().value(), int(PointerDefault));
 }
@@ -347,6 +355,7 @@ void TestInputAdders::failingStepReportsItsLine()
         m_form->PushButton3->click();
     else
         m_form->PushButton7->click();
+    WAIT_FOR_ADDS();
 
     const QList<MessageRequest> reports = errorReports();
     QCOMPARE(reports.size(), 1);
@@ -370,7 +379,13 @@ void TestInputAdders::changesDuringWalk_data()
                               "R/B/b1.wmv", "R/C/c.wmv", "R/B/D/d.wmv"};
     QTest::newRow("Clear List") << "clear" << walk;
     QTest::newRow("row removed") << "remove" << QStringList{"R/second"} + walk;
-    QTest::newRow("file dropped") << "drop" << QStringList{"R/first", "R/second", "R/c.avi"} + walk;
+    // A drop or a pick waits for the walk, so the walk's rows stay together.
+    QTest::newRow("file dropped") << "drop"
+                                  << QStringList{"R/first", "R/second"} + walk +
+                                         QStringList{"R/c.avi"};
+    QTest::newRow("files picked") << "pick"
+                                  << QStringList{"R/first", "R/second"} + walk +
+                                         QStringList{"R/c.avi", "R/noext"};
 }
 
 void TestInputAdders::changesDuringWalk()
@@ -390,8 +405,11 @@ void TestInputAdders::changesDuringWalk()
             } else if (change == QLatin1String("remove")) {
                 m_form->ListView1->setCurrentIndex(m_form->inputList().index(0));
                 m_form->RemoveSelectedInputRow();
-            } else {
+            } else if (change == QLatin1String("drop")) {
                 dropPaths({tree("R/c.avi")});
+            } else {
+                m_seams->files.answers = {{tree("R/c.avi"), tree("R/noext")}};
+                m_form->PushButton1->click();
             }
             changed = true;
         });
@@ -399,6 +417,7 @@ void TestInputAdders::changesDuringWalk()
     m_seams->prompt.answers = {QStringLiteral("wmv")};
     m_seams->folders.answers = {tree("R")};
     m_form->PushButton3->click();
+    WAIT_FOR_ADDS();
     QVERIFY(changed);
     QCOMPARE(rows(), inTree(expected));
     QCOMPARE(m_form->inputList().rowCount(), int(expected.size()));
@@ -416,10 +435,12 @@ void TestInputAdders::secondAddDuringWalk()
     m_seams->prompt.answers = {QStringLiteral("wmv"), QStringLiteral("txt")};
     m_seams->folders.answers = {tree("R"), tree("R")};
     m_form->PushButton3->click();
+    WAIT_FOR_ADDS();
     QCOMPARE(picks, 2);
-    // The second add ran to its end inside the first one's walk; the first one's rows follow.
-    QCOMPARE(rows(), inTree({"R/B/notes.txt", "R/.h.wmv", "R/a.wmv", "R/b.WMV", "R/B/b1.wmv",
-                             "R/C/c.wmv", "R/B/D/d.wmv"}));
+    // The second add asked its questions during the first one's walk, and its rows follow the
+    // first one's.
+    QCOMPARE(rows(), inTree({"R/.h.wmv", "R/a.wmv", "R/b.WMV", "R/B/b1.wmv", "R/C/c.wmv",
+                             "R/B/D/d.wmv", "R/B/notes.txt"}));
     QCOMPARE(m_form->pointer().value(), int(PointerDefault));
     QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), QStringLiteral("txt"));
 }
@@ -461,6 +482,7 @@ void TestInputAdders::drop()
     QVERIFY(QFile::link(tree("A"), tree("linkA")));
     QVERIFY(QFile::link(tree("A"), tree("A/sub/loop")));
     dropPaths(inTree(dropped));
+    WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_seams->messages.shown.isEmpty());
     QCOMPARE(m_form->pointer().value(), int(PointerDefault));
@@ -501,8 +523,11 @@ void TestInputAdders::commandLine()
         else if (argument.startsWith(QLatin1String("url:")))
             argument = QUrl::fromLocalFile(tree(argument.mid(4))).toString(QUrl::FullyEncoded);
     }
-    // What main() does with its arguments.
-    m_form->ListView1_OLEDragDrop(commandLinePaths(arguments, tree()));
+    // What main() does with its arguments; they join the list once the window shows.
+    m_form->setStartupFiles(commandLinePaths(arguments, tree()));
+    m_form->Form_Load();
+    QVERIFY(m_form->isVisible());
+    WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_seams->messages.shown.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "app/homepage.h"
 #include "app/mainwindow.h"
 #include "fakeseams.h"
+#include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
 #include "testenv.h"
@@ -355,6 +356,7 @@ void TestMainWindow::closingEndsTheProgram_data()
     QTest::newRow("nothing") << "";
     QTest::newRow("a drop") << "drop";
     QTest::newRow("a folder walk") << "walk";
+    QTest::newRow("a walk of /") << "root";
 }
 
 void TestMainWindow::closingEndsTheProgram()
@@ -368,6 +370,20 @@ void TestMainWindow::closingEndsTheProgram()
     QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
     if (during.isEmpty()) {
         QVERIFY(m_form->close());
+    } else if (during == QLatin1String("root")) {
+        m_seams->prompt.answers = {QStringLiteral("*")};
+        m_seams->folders.answers = {QStringLiteral("/")};
+        m_form->PushButton3->click();
+        QTRY_VERIFY(m_form->inputList().count() > 0);
+        QElapsedTimer closing;
+        closing.start();
+        QVERIFY(m_form->close());
+        QCOMPARE(ended.size(), 1);
+        // The program ends as the window goes: that waits for the walk's thread.
+        m_form.reset();
+        qInfo("closed during a walk of / in %lld ms", closing.elapsed());
+        QVERIFY2(closing.elapsed() < 200, qPrintable(QString::number(closing.elapsed())));
+        return;
     } else {
         // Closed as soon as the walk first lets window events run.
         QTimer::singleShot(0, m_form.get(), [&] { m_form->close(); });
@@ -378,7 +394,10 @@ void TestMainWindow::closingEndsTheProgram()
             m_seams->folders.answers = {tree.path()};
             m_form->PushButton3->click();
         }
-        // The walk ended there: not a row was added.
+        QTRY_COMPARE(ended.size(), 1);
+        // The walk ended there: not a row was added, then or later.
+        QVERIFY(!m_form->adds().isBusy());
+        QTest::qWait(100);
         QCOMPARE(m_form->inputList().count(), 0);
     }
     QCOMPARE(ended.size(), 1);

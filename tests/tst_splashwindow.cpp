@@ -1,5 +1,7 @@
+#include "app/endsignals.h"
 #include "app/mainwindow.h"
 #include "fakeseams.h"
+#include "inputlist/inputlist.h"
 #include "settings/settings.h"
 #include "splash/splashsource.h"
 #include "splash/splashwindow.h"
@@ -13,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -64,6 +67,14 @@ private:
     QTimer m_timer;
 };
 
+// Shows the splash and lets the event loop run until it is over; false if it never ends.
+bool showSplash(SplashWindow &splash)
+{
+    QSignalSpy finished(&splash, &SplashWindow::finished);
+    splash.SplashShow();
+    return QTest::qWaitFor([&] { return finished.size() == 1; }, 10000);
+}
+
 int px(double twips, double dpi)
 {
     return qRound(twips * dpi / 1440.0);
@@ -100,6 +111,8 @@ private slots:
     void hiddenAfterwardsAndNeverShownAgain();
     void waitSleepsBetweenClockReads();
     void mainWindowShowsSplashBeforeItself();
+    void endingDuringTheSplash_data();
+    void endingDuringTheSplash();
     void accessibility();
 
 private:
@@ -180,7 +193,7 @@ void TestSplashWindow::geometryInTwips()
         shot = splash.grab().toImage();
         frame = splash.frameGeometry();
     });
-    splash.SplashShow();
+    QVERIFY(showSplash(splash));
     QVERIFY(probe.ran);
     QVERIFY(visible);
 
@@ -268,7 +281,7 @@ void TestSplashWindow::showAgainSetting()
 
     SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
-    splash.SplashShow();
+    QVERIFY(showSplash(splash));
     QCOMPARE(watcher.shows, shows ? 1 : 0);
     // A splash that is off does not wait at all.
     if (shows)
@@ -346,7 +359,7 @@ void TestSplashWindow::firstFileRule()
 
     SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
-    splash.SplashShow();
+    QVERIFY(showSplash(splash));
     if (shown.isValid()) {
         QCOMPARE(watcher.shows, 1);
         QCOMPARE(splash.Image1->pixmap().size(), shown);
@@ -389,7 +402,7 @@ void TestSplashWindow::tickDuringTheWait()
     });
     QElapsedTimer real;
     real.start();
-    splash.SplashShow();
+    QVERIFY(showSplash(splash));
     QVERIFY(probe.ran);
 
     QStringList expected{QStringLiteral("1"), QStringLiteral("0")};
@@ -406,7 +419,7 @@ void TestSplashWindow::tickDuringTheWait()
     nextSeams.clock.advancePerRead = 1000;
     SplashWindow next(nextSeams.context(m_programFolder->path()));
     VisibilityWatcher nextWatcher(&next, nextSeams.clock);
-    next.SplashShow();
+    QVERIFY(showSplash(next));
     QCOMPARE(nextWatcher.shows, nextStartShows ? 1 : 0);
 }
 
@@ -428,8 +441,9 @@ void TestSplashWindow::storeFailureKeepsTheStartUpGoing()
         checkedAfter = splash.Check1->isChecked();
         visibleAfter = splash.isVisible();
     });
-    splash.SplashShow();
+    const bool ended = showSplash(splash);
     qputenv("XDG_CONFIG_HOME", oldConfig);
+    QVERIFY(ended);
 
     QVERIFY(probe.ran);
     QCOMPARE(watcher.shows, 1);
@@ -448,11 +462,14 @@ void TestSplashWindow::hiddenAfterwardsAndNeverShownAgain()
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
     SplashWindow splash(m_seams->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_seams->clock);
-    splash.SplashShow();
+    QVERIFY(showSplash(splash));
     QCOMPARE(watcher.shows, 1);
     QVERIFY(!splash.isVisible());
     const qint64 after = m_seams->clock.now;
+    QSignalSpy finishedAgain(&splash, &SplashWindow::finished);
     splash.SplashShow();
+    QTest::qWait(100);
+    QCOMPARE(finishedAgain.size(), 0);
     QCOMPARE(watcher.shows, 1);
     QVERIFY(!splash.isVisible());
     QCOMPARE(m_seams->clock.now, after);
@@ -472,7 +489,7 @@ void TestSplashWindow::waitSleepsBetweenClockReads()
             m_seams->clock.now += 10000;
         },
         300);
-    splash.SplashShow();
+    QVERIFY(showSplash(splash));
     QVERIFY(jump.ran);
     QVERIFY2(readsBeforeJump > 0 && readsBeforeJump < 60,
              qPrintable(QString::number(readsBeforeJump)));
@@ -489,11 +506,54 @@ void TestSplashWindow::mainWindowShowsSplashBeforeItself()
         formVisible = form.isVisible();
     });
     form.Form_Load();
+    // Form_Load returns while the splash shows; the window shows itself after it.
+    QVERIFY(!form.isVisible());
+    QTRY_VERIFY(form.isVisible());
     QVERIFY(probe.ran);
     QVERIFY(splashVisible);
     QVERIFY(!formVisible);
     QVERIFY(m_seams->clock.now >= 4000);
     QVERIFY(form.splash() && !form.splash()->isVisible());
+    // The rest of the start-up ran with it.
+    QCOMPARE(form.inputList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral(" WMV File(s)"));
+}
+
+void TestSplashWindow::endingDuringTheSplash_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("main window closed") << false;
+    QTest::newRow("end signal") << true;
+}
+
+void TestSplashWindow::endingDuringTheSplash()
+{
+    QFETCH(bool, bySignal);
+    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
+    QVERIFY(writeFile(m_programFolder->filePath(QStringLiteral("named.wmv")), "x"));
+    // The fake clock stands still: the splash would stay up for good.
+    m_seams->clock.advancePerRead = 0;
+    MainWindow form(m_seams->context(m_programFolder->path()));
+    EndSignals endSignals;
+    QVERIFY(endSignals.isActive());
+    connect(&endSignals, &EndSignals::received, &form, &MainWindow::endProgram);
+    QSignalSpy ended(&form, &MainWindow::programEndRequested);
+    form.setStartupFiles({m_programFolder->filePath(QStringLiteral("named.wmv"))});
+    form.Form_Load();
+    QVERIFY(form.splash()->isVisible());
+
+    if (bySignal)
+        ::raise(SIGTERM);
+    else
+        form.close();
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(!form.splash()->isVisible());
+    // The rest of the start-up never runs, not even once the splash's time is up.
+    m_seams->clock.now += 10000;
+    QTest::qWait(200);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.splash()->isVisible());
+    QCOMPARE(form.inputList().count(), 0);
 }
 
 void TestSplashWindow::accessibility()
@@ -508,7 +568,7 @@ void TestSplashWindow::accessibility()
         QTest::keyClick(splash.Check1, Qt::Key_Return);
         stored = ReadSetting(kShowAgain, QStringLiteral("absent"));
     });
-    splash.SplashShow();
+    QVERIFY(showSplash(splash));
     QVERIFY(probe.ran);
     QCOMPARE(problems, QStringList());
     QCOMPARE(stored, QStringLiteral("1"));

@@ -29,19 +29,11 @@ int main(int argc, char *argv[])
     // A kill, the end of the desktop session or Ctrl+C leave as closing the window does.
     EndSignals endSignals;
     QObject::connect(&endSignals, &EndSignals::received, &form, &MainWindow::endProgram);
+    // Files handed over by the desktop ("Open With", the menu entry's %F) join the list, as if
+    // they had been dropped on it, once the window shows.
+    form.setStartupFiles(commandLinePaths(QApplication::arguments().mid(1), QDir::currentPath()));
+    // Returns while the splash shows; the window shows itself when the splash is over.
     form.Form_Load();
-    // Asked to end during the splash: the event loop that would quit has not begun yet.
-    if (form.isEnding())
-        return 0;
-    form.show();
-    // Files handed over by the desktop ("Open With", the menu entry's %F) join the list as if
-    // they had been dropped on it.
-    const QStringList paths =
-        commandLinePaths(QApplication::arguments().mid(1), QDir::currentPath());
-    if (!paths.isEmpty())
-        form.ListView1_OLEDragDrop(paths);
-    if (form.isEnding())
-        return 0;
     const int code = QApplication::exec();
     // The way out has done all that matters: the converter is stopped, the work files are
     // removed, and settings were written as they changed. Tearing down a media player that was

@@ -2,7 +2,7 @@
 
 #include "app/homepage.h"
 #include "convert/batchrun.h"
-#include "inputlist/folderroutines.h"
+#include "inputlist/addqueue.h"
 #include "inputlist/inputadders.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -69,7 +70,8 @@ private:
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
-      m_pointer(new WindowPointer(this)), m_runHost(std::make_unique<MainWindowRunHost>(*this)),
+      m_pointer(new WindowPointer(this)), m_adds(new AddQueue(this)),
+      m_runHost(std::make_unique<MainWindowRunHost>(*this)),
       m_run(std::make_unique<BatchRun>(*m_runHost, context.seams.messages, context.seams.random,
                                        context.programFolder))
 {
@@ -153,6 +155,9 @@ void MainWindow::endProgram()
     m_ending = true;
     // Out of sight first: what follows may take a moment (a converter's grace, the player).
     hide();
+    if (m_splash)
+        m_splash->cutShort();
+    cancelWalks();
     if (m_resultsWindow) {
         m_resultsWindow->hide();
         m_resultsWindow->discardWorkFiles();
@@ -191,9 +196,17 @@ void MainWindow::Form_Load()
     m_pointer->loadCustomCursor(m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
     m_splash = std::make_unique<SplashWindow>(m_context);
+    connect(m_splash.get(), &SplashWindow::finished, this, &MainWindow::finishLoad);
     m_splash->SplashShow();
+}
+
+void MainWindow::finishLoad()
+{
     m_inputList->setHeaderText(QStringLiteral(" WMV File(s)"));
     ListView1->header()->resizeSection(0, twipsToPixels(7000, windowDpi(this)));
+    show();
+    if (!m_startupFiles.isEmpty())
+        ListView1_OLEDragDrop(std::exchange(m_startupFiles, {}));
 }
 
 void MainWindow::ApplySkin()
@@ -216,15 +229,16 @@ void MainWindow::PushButton6_Click()
     handler.step(100, [&] { m_inputList->clear(); });
 }
 
-// What the list adders need from this window; the yield is fresh for every click.
+void MainWindow::cancelWalks()
+{
+    m_adds->cancel();
+}
+
+// What the list adders need from this window.
 static AdderWindow adderWindow(MainWindow *form)
 {
-    return AdderWindow{form->inputList(),
-                       form->context(),
-                       form,
-                       [form](int value) { form->pointer().setValue(value); },
-                       eventYield(),
-                       [form] { return form->isEnding(); }};
+    return AdderWindow{form->inputList(), form->context(), form,
+                       [form](int value) { form->pointer().setValue(value); }, form->adds()};
 }
 
 void MainWindow::PushButton1_Click()
@@ -253,7 +267,7 @@ void MainWindow::PushButton7_Click()
 
 void MainWindow::ListView1_OLEDragDrop(const QStringList &paths)
 {
-    AddDroppedItems(*m_inputList, paths, eventYield(), [this] { return m_ending; });
+    AddDroppedItems(*m_adds, *m_inputList, paths);
 }
 
 void MainWindow::PushButton2_Click()

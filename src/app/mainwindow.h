@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+class AddQueue;
 class BatchRun;
 class BatchRunHost;
 class ResultsWindow;
@@ -23,12 +24,18 @@ public:
     explicit MainWindow(const AppContext &context, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence; the window is shown when it returns.
+    // The start-up sequence up to the splash; returns while the splash shows. When the splash is
+    // over (at once when it shows nothing) the list's column is set up, the window shows itself
+    // and the start-up files join the list.
     void Form_Load();
+    // Files handed over on the command line: added once the window shows, as a drop would be.
+    void setStartupFiles(const QStringList &paths) { m_startupFiles = paths; }
 
     const AppContext &context() const { return m_context; }
     InputList &inputList() const { return *m_inputList; }
     WindowPointer &pointer() const { return *m_pointer; }
+    // The adds to the list under way or waiting (folder walks, drops).
+    AddQueue &adds() const { return *m_adds; }
     SplashWindow *splash() const { return m_splash.get(); }
     // The results window: made and loaded the first time a run touches it.
     ResultsWindow *resultsWindow();
@@ -56,6 +63,8 @@ public slots:
     void PushButton7_Click();
     void ListView1_OLEDragDrop(const QStringList &paths);
     void RemoveSelectedInputRow();
+    // Ends every folder walk and drop at once: no further row is added.
+    void cancelWalks();
     // The one way out, for closing either window and for the end signals: hides the windows,
     // ends a folder walk, stops the converter with everything it started, removes every work
     // file of this program run, then asks for the end. Later calls do nothing.
@@ -66,11 +75,14 @@ protected:
 
 private:
     void ApplySkin();
+    void finishLoad();
     void layoutControls();
 
     AppContext m_context;
     InputList *m_inputList = nullptr;
     WindowPointer *m_pointer = nullptr;
+    AddQueue *m_adds = nullptr;
+    QStringList m_startupFiles;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ResultsWindow> m_resultsWindow;
     std::unique_ptr<BatchRunHost> m_runHost;

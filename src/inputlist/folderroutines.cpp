@@ -1,30 +1,23 @@
 #include "inputlist/folderroutines.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
-#include <memory>
-
-WalkYield eventYield(int intervalMs)
-{
-    auto sinceLast = std::make_shared<QElapsedTimer>();
-    return [sinceLast, intervalMs] {
-        if (sinceLast->isValid() && sinceLast->elapsed() < intervalMs)
-            return;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
-        // Counted from the end of the turn, so a long nested handler is not followed at once by
-        // another turn.
-        sinceLast->start();
-    };
-}
 
 bool nameOrderLess(const QString &a, const QString &b)
 {
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;
+}
+
+QString folderListEntry(const QString &folder)
+{
+    return folder + QLatin1Char('/');
+}
+
+QString folderRowPath(const QString &entry, const QString &name)
+{
+    return entry.chopped(1) + QLatin1Char('/') + name;
 }
 
 bool walkStopped(const WalkStopped &stopped)
@@ -76,31 +69,6 @@ bool wildcardMatch(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
-// Names of the folders directly inside `folder` that the walk enters, in name order.
-QStringList enteredSubfolders(const QString &folder, const WalkYield &yield,
-                              const WalkStopped &stopped)
-{
-    QStringList names;
-    QDirIterator it(folder, kEveryEntry);
-    yield();
-    while (it.hasNext() && !walkStopped(stopped)) {
-        const QFileInfo info = it.nextFileInfo();
-        yield();
-        // The directory read already knows the type; no status call is made for it.
-        if (info.isSymLink() || !info.isDir())
-            continue;
-        const QString name = info.fileName();
-        if (name.startsWith(QLatin1Char('.')))
-            continue; // hidden
-        // A name the file-name encoding could not decode does not lead back to the folder.
-        if (name.contains(QChar::ReplacementCharacter))
-            continue;
-        names.append(name);
-    }
-    std::sort(names.begin(), names.end(), nameOrderLess);
-    return names;
-}
-
 } // namespace
 
 bool matchesFilePattern(const QString &name, const QString &pattern)
@@ -113,52 +81,51 @@ bool matchesFilePattern(const QString &name, const QString &pattern)
     return false;
 }
 
-void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield,
-                   const WalkStopped &stopped)
+FolderListing readFolder(const QString &folder, const QString &pattern, const WalkStopped &stopped)
 {
-    // Level by level: each pass searches the folders found by the pass before it.
-    QStringList level = folderList;
-    QStringList found;
-    while (!level.isEmpty()) {
-        QStringList nextLevel;
-        for (const QString &folder : std::as_const(level)) {
-            if (walkStopped(stopped))
-                return;
-            const QStringList names = enteredSubfolders(folder, yield, stopped);
-            for (const QString &name : names)
-                nextLevel.append(folder + name + QLatin1Char('/'));
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    FolderListing listing;
+    QDirIterator it(path, kEveryEntry);
+    while (it.hasNext() && !walkStopped(stopped)) {
+        const QFileInfo info = it.nextFileInfo();
+        QString name = info.fileName();
+        // The directory read already knows the type of all but links; no status call is made
+        // for them.
+        if (!info.isSymLink() && info.isDir()) {
+            // A name the file-name encoding could not decode does not lead back to the folder.
+            if (!name.startsWith(QLatin1Char('.')) && !name.contains(QChar::ReplacementCharacter))
+                listing.subfolders.append(std::move(name));
+            continue;
         }
-        found += nextLevel;
-        if (!recurse)
-            break;
-        level = std::move(nextLevel);
+        // Ordinary files and links to them; devices, pipes, links to folders and dangling links
+        // are not.
+        if (matchesFilePattern(name, pattern) && info.isFile())
+            listing.files.append(std::move(name));
     }
-    folderList.reserve(folderList.size() + found.size());
-    for (const QString &folder : std::as_const(found)) {
-        yield();
+    std::sort(listing.subfolders.begin(), listing.subfolders.end(), nameOrderLess);
+    std::sort(listing.files.begin(), listing.files.end(), nameOrderLess);
+    return listing;
+}
+
+void walkFolderTree(const QString &entry, const QString &pattern, const WalkStopped &stopped,
+                    const FolderVisitor &visit)
+{
+    // The folders found and not yet read, in the order found: breadth first.
+    QStringList waiting{entry};
+    while (!waiting.isEmpty() && !walkStopped(stopped)) {
+        const QString folder = waiting.takeFirst();
+        const FolderListing listing = readFolder(folder, pattern, stopped);
         if (walkStopped(stopped))
             return;
-        folderList.append(folder);
+        for (const QString &name : listing.subfolders)
+            waiting.append(folder + name + QLatin1Char('/'));
+        visit(folder, listing.files);
     }
 }
 
 QStringList ListFiles(const QString &folder, const QString &pattern)
 {
-    QString path = folder;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    QStringList names;
-    QDirIterator it(path, kEveryEntry);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        QString name = info.fileName();
-        if (!matchesFilePattern(name, pattern))
-            continue;
-        // Ordinary files and links to them; folders, devices, pipes and dangling links are not.
-        if (!info.isFile())
-            continue;
-        names.append(std::move(name));
-    }
-    std::sort(names.begin(), names.end(), nameOrderLess);
-    return names;
+    return readFolder(folder, pattern).files;
 }

@@ -6,30 +6,42 @@
 
 // Folder routines shared by the folder adder, drag and drop and the sample files.
 
-// Lets pending window events run in the middle of a long folder walk.
-using WalkYield = std::function<void()>;
-
-// Asked between the entries of a walk; true ends the walk at once (the program is ending).
-// An empty one never ends it.
+// Asked between the entries of a walk; true ends the walk at once. An empty one never ends it.
 using WalkStopped = std::function<bool()>;
 
 // Whether `stopped` is given and says the walk is to end.
 bool walkStopped(const WalkStopped &stopped);
 
-// A WalkYield that runs pending window events on its first call and after that at most once
-// every `intervalMs` milliseconds: asking the event loop costs a system call, and a few
-// milliseconds between turns keep the window just as responsive.
-WalkYield eventYield(int intervalMs = 4);
+// What one read of a folder gives the walk: the subfolders it enters and the names of the files
+// that match a pattern, both in name order.
+struct FolderListing {
+    QStringList subfolders;
+    QStringList files;
+};
 
-// Extends `folderList` (folder paths each ending in "/") with every subfolder of its entries,
-// level by level: first all subfolders of the listed folders, then theirs, and so on. With
-// `recurse` false only the first level is added. Within a folder, subfolders come in name order.
-// Hidden folders (name beginning with ".") and symbolic links to folders are not entered, so
-// a link loop cannot make the walk run forever; the folders already in the list are always
-// searched. A folder that cannot be read contributes nothing. `yield` runs between entries;
-// once `stopped` says so, the walk returns at once and adds no further folder.
-void AddSubfolders(QStringList &folderList, bool recurse, const WalkYield &yield = eventYield(),
-                   const WalkStopped &stopped = {});
+// Reads `folder` once. Subfolders: hidden ones (name beginning with ".") and symbolic links to
+// folders are left out, so a link loop cannot make a walk run forever. Files: as ListFiles.
+// A folder that is missing or cannot be read gives nothing; once `stopped` says so, the read
+// ends with what it has.
+FolderListing readFolder(const QString &folder, const QString &pattern,
+                         const WalkStopped &stopped = {});
+
+// The first entry of a folder walk: the folder followed by "/".
+QString folderListEntry(const QString &folder);
+// A file's row from a walk entry (ending in "/") and the file's name: the entry without its
+// last character, "/", the name. Joined onto the root entry this gives "//name".
+QString folderRowPath(const QString &entry, const QString &name);
+
+// Called once per folder of a walk, in the walk's order, with the folder's entry (its path
+// followed by "/") and the names of its matching files.
+using FolderVisitor = std::function<void(const QString &entry, const QStringList &files)>;
+
+// Walks the tree below `entry` (a folder path followed by "/") breadth first: the folder
+// itself, then its subfolders, then theirs, and so on, subfolders in name order, each folder
+// read once. The entry itself is always read, even when hidden or a link. A subfolder's entry
+// is its parent's entry, its name and "/". Once `stopped` says so, no further folder is visited.
+void walkFolderTree(const QString &entry, const QString &pattern, const WalkStopped &stopped,
+                    const FolderVisitor &visit);
 
 // The names (not paths) of the files in `folder` that match `pattern`, in name order. Hidden
 // files are listed, folders never; a symbolic link to a file counts as a file. The pattern is

@@ -1,5 +1,7 @@
 #include "inputlist/inputadders.h"
 
+#include "inputlist/addqueue.h"
+#include "inputlist/folderroutines.h"
 #include "inputlist/inputlist.h"
 #include "settings/errorreport.h"
 #include "settings/settings.h"
@@ -8,16 +10,24 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <memory>
 
-QString folderListEntry(const QString &folder)
+namespace {
+
+// An add of rows known at once, each appended in the handler's step `line`.
+AddRequest rowsAdd(const std::shared_ptr<TrappingHandler> &handler, InputList &list,
+                   const QStringList &rows, int line)
 {
-    return folder + QLatin1Char('/');
+    AddRequest add;
+    for (const QString &row : rows)
+        add.items.append(AddItem{AddItem::Kind::Row, row, {}});
+    add.addRow = [handler, &list, line](const QString &row) {
+        handler->step(line, [&] { list.AddInputFile(row); });
+    };
+    return add;
 }
 
-QString folderRowPath(const QString &entry, const QString &name)
-{
-    return entry.chopped(1) + QLatin1Char('/') + name;
-}
+} // namespace
 
 QString dialogRowPath(const QString &pickedPath)
 {
@@ -36,19 +46,22 @@ void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window)
     });
     if (handler.test(110, [&] { return picked.isEmpty(); }))
         return;
+    const auto rowsHandler = std::make_shared<TrappingHandler>(handler);
     if (handler.test(114, [&] { return picked.size() == 1; })) {
         // One file: the path exactly as the dialog returned it.
         QString path;
         handler.step(116, [&] { path = picked.value(0); });
-        handler.step(118, [&] { window.list.AddInputFile(path); });
+        window.adds.add(rowsAdd(rowsHandler, window.list, {path}, 118));
         return;
     }
     if (handler.test(120, [&] { return picked.size() > 1; })) {
+        QStringList rows;
         for (const QString &file : std::as_const(picked)) {
             QString path;
             handler.step(128, [&] { path = dialogRowPath(file); });
-            handler.step(132, [&] { window.list.AddInputFile(path); });
+            rows.append(path);
         }
+        window.adds.add(rowsAdd(rowsHandler, window.list, rows, 132));
     }
 }
 
@@ -69,37 +82,38 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
                  [&] { folder = BrowseForFolder(seams.folders, window.owner, kAddFolderTitle); });
     if (handler.test(108, [&] { return folder.isEmpty(); }))
         return;
-    handler.step(110, [&] { window.setPointer(11); });
-    QStringList folderList;
-    handler.step(112, [&] { folderList = QStringList{folderListEntry(folder)}; });
-    handler.step(114, [&] { AddSubfolders(folderList, true, window.yield, window.stopped); });
-    const QString pattern = QStringLiteral("*.") + answer;
-    for (const QString &entry : std::as_const(folderList)) {
-        // A large tree takes a while to list as well; keep the window alive between folders.
-        window.yield();
-        // The program is ending: nothing more is added, and the window is gone.
-        if (walkStopped(window.stopped))
-            return;
-        QStringList names;
-        handler.step(120, [&] { names = ListFiles(entry.chopped(1), pattern); });
-        for (const QString &name : std::as_const(names)) {
-            if (handler.test(124, [&] { return name.startsWith(QLatin1Char('~')); }))
-                continue;
-            QString path;
-            handler.step(126, [&] { path = folderRowPath(entry, name); });
-            handler.step(128, [&] { window.list.AddInputFile(repairRootSeparator(path)); });
-        }
-    }
-    handler.step(132, [&] { window.setPointer(0); });
+    // The walk's steps run when its turn comes, after this click has returned.
+    const auto walk = std::make_shared<TrappingHandler>(handler);
+    AddRequest add;
+    add.started = [walk, setPointer = window.setPointer] {
+        walk->step(110, [&] { setPointer(11); });
+    };
+    handler.step(112, [&] {
+        add.items.append(
+            AddItem{AddItem::Kind::Folder, folderListEntry(folder), QStringLiteral("*.") + answer});
+    });
+    // A walk that breaks off keeps the rows of the folders listed before; the rest is not added.
+    add.walkFailed = [walk](const QString &description) {
+        walk->step(114, [&] { throw QuenlideError(description); });
+    };
+    add.addRow = [walk, &list = window.list](const QString &path) {
+        walk->step(128, [&] { list.AddInputFile(repairRootSeparator(path)); });
+    };
+    add.finished = [walk, setPointer = window.setPointer] {
+        walk->step(132, [&] { setPointer(0); });
+    };
+    window.adds.add(std::move(add));
 }
 
 void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window)
 {
     const QString samples = window.context.programFolder + QStringLiteral("/Samples");
-    QStringList names;
-    handler.step(100, [&] { names = ListFiles(samples, QStringLiteral("*.*")); });
-    for (const QString &name : std::as_const(names))
-        handler.step(104, [&] { window.list.AddInputFile(samples + QLatin1Char('/') + name); });
+    QStringList rows;
+    handler.step(100, [&] {
+        for (const QString &name : ListFiles(samples, QStringLiteral("*.*")))
+            rows.append(samples + QLatin1Char('/') + name);
+    });
+    window.adds.add(rowsAdd(std::make_shared<TrappingHandler>(handler), window.list, rows, 104));
 
     // Asked on every click, also when there was nothing to add.
     MessageAnswer answer = MessageAnswer::No;
@@ -120,56 +134,12 @@ void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window)
     });
 }
 
-namespace {
-
-void addDroppedItem(InputList &list, const QString &dropped, const WalkYield &yield,
-                    const WalkStopped &stopped)
+void AddDroppedItems(AddQueue &adds, InputList &list, const QStringList &paths)
 {
-    // File lists name folders without a trailing separator; some sources add one.
-    QString path = dropped;
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const QFileInfo info(path);
-    // Gone since the drag began (or a link to nothing): there is nothing to add.
-    if (!info.exists())
-        return;
-    // A hidden folder is not found by the folder test and so counts as a file. A dropped link
-    // to a folder is walked like the folder: the user chose it, and links inside are not
-    // followed.
-    const bool isFolder = info.isDir() && !info.fileName().startsWith(QLatin1Char('.'));
-    if (!isFolder) {
-        list.AddInputFile(dropped);
-        return;
-    }
-    QStringList folderList{folderListEntry(path)};
-    AddSubfolders(folderList, true, yield, stopped);
-    for (const QString &entry : std::as_const(folderList)) {
-        yield();
-        if (walkStopped(stopped))
-            return;
-        const QStringList names = ListFiles(entry.chopped(1), QStringLiteral("*.*"));
-        for (const QString &name : names) {
-            if (!name.startsWith(QLatin1Char('~')))
-                list.AddInputFile(folderRowPath(entry, name));
-        }
-    }
-}
-
-} // namespace
-
-void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield &yield,
-                     const WalkStopped &stopped)
-{
-    // Copied: the drop's list must not change under the walk.
-    const QStringList items = paths;
-    for (const QString &item : items) {
-        if (walkStopped(stopped))
-            return;
-        // A drop has no error report: an item that fails is passed over, and the rows already
-        // added stay.
-        try {
-            addDroppedItem(list, item, yield, stopped);
-        } catch (const std::exception &) {
-        }
-    }
+    // A drop has no error report and leaves the pointer alone.
+    AddRequest add;
+    for (const QString &path : paths)
+        add.items.append(AddItem{AddItem::Kind::Dropped, path, {}});
+    add.addRow = [&list](const QString &row) { list.AddInputFile(row); };
+    adds.add(std::move(add));
 }

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "inputlist/folderroutines.h"
 #include "platform/seams.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class AddQueue;
 class InputList;
 class TrappingHandler;
 class QWidget;
 
 // The ways of filling the input list, apart from the window that owns the buttons. Each adder
-// appends rows one at a time with InputList::AddInputFile, always at the list's current end, so
-// a Clear or a removal that runs while a folder walk lets window events run leaves a sound list.
+// asks its questions at once and hands its rows to the window's add queue, which appends them
+// one at a time with InputList::AddInputFile at the list's then-current end, after the rows of
+// the adds asked for before it. A Clear or a removal during a folder walk leaves a sound list.
 
 inline const QString kAddFilesTitle =
     QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
@@ -35,8 +36,7 @@ struct AdderWindow {
     const AppContext &context;
     QWidget *owner = nullptr;            // parent of the dialogs and boxes
     std::function<void(int)> setPointer; // the window's pointer value: 0 default, 11 hourglass
-    WalkYield yield;                     // lets window events run during folder walks
-    WalkStopped stopped;                 // true once the program is ending: the walk ends
+    AddQueue &adds;                      // puts the rows into the list in turn
 };
 
 // "Add WMV File(s)": the file dialog; one row per picked file. Steps numbered from 108.
@@ -44,7 +44,9 @@ void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window);
 
 // "Add All WMV File(s) In Folder": asks for the extension (stored as "Extension"), then for the
 // folder, and adds the matching files of the folder and all its subfolders, breadth first,
-// leaving out names that begin with "~". Steps numbered 100 to 132.
+// leaving out names that begin with "~". Steps numbered 100 to 132; the walk (from step 110, the
+// hourglass, to step 132, the pointer back to the default) runs when its turn comes and ends
+// after this returns.
 void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window);
 
 // "Load Sample/Example Files": every file of "Samples" beside the program, then the offer to
@@ -53,16 +55,9 @@ void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window);
 
 // Files and folders dropped on the list, in the dropped order: a file is added as dropped, a
 // folder contributes every file of its tree (names beginning with "~" left out). A hidden folder
-// counts as a file. An item that no longer exists is passed over; nothing is reported. Once
-// `stopped` says so, no further row is added and the walk returns.
-void AddDroppedItems(InputList &list, const QStringList &paths, const WalkYield &yield,
-                     const WalkStopped &stopped = {});
+// counts as a file. An item that no longer exists is passed over; nothing is reported.
+void AddDroppedItems(AddQueue &adds, InputList &list, const QStringList &paths);
 
-// The first entry of a folder walk's list: the folder followed by "/".
-QString folderListEntry(const QString &folder);
-// A file's row from a walk entry (ending in "/") and the file's name: the entry without its
-// last character, "/", the name. Joined onto the root entry this gives "//name".
-QString folderRowPath(const QString &entry, const QString &name);
 // A row of a several-files pick: the picked file's folder, one "/", its name, with the doubled
 // separator after the root folder repaired.
 QString dialogRowPath(const QString &pickedPath);

@@ -9,13 +9,11 @@
 #include "widgets/windowroutines.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -69,6 +67,10 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
     connect(Check1, &QCheckBox::clicked, this, &SplashWindow::Check1_Click);
     pressFocusedButtonOnEnter(this);
 
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_waitTimer, &QTimer::timeout, this, &SplashWindow::checkWait);
+
     placeControls();
 }
 
@@ -85,14 +87,26 @@ void SplashWindow::SplashShow()
     if (m_asked)
         return;
     m_asked = true;
+    if (!loadPicture()) {
+        emit finished();
+        return;
+    }
+    // Centred before it shows as well, so it does not flash up in a corner first.
+    CentreForm(this);
+    show();
+    CentreForm(this);
+    WaitProcessingEvents(kDisplaySeconds);
+}
 
+bool SplashWindow::loadPicture()
+{
     const QString showAgain = ReadSetting(QStringLiteral("ShowAgain"), 0);
     if (!splashTurnedOn(showAgain, QLocale::system()))
-        return;
+        return false;
 
     const QString picturePath = splashPicturePath(m_context.programFolder);
     if (picturePath.isEmpty() || !FileExists(picturePath))
-        return;
+        return false;
 
     setWindowTitle(QStringLiteral("Quenlide"));
 
@@ -101,7 +115,7 @@ void SplashWindow::SplashShow()
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull())
-        return;
+        return false;
     Image1->setPixmap(QPixmap::fromImage(picture));
 
     const double dpi = windowDpi(this);
@@ -114,32 +128,34 @@ void SplashWindow::SplashShow()
         QLineF(width - kBorderInsetTwips, 0, width - kBorderInsetTwips, kLineReachTwips),
         QLineF(0, height - kBorderInsetTwips, kLineReachTwips, height - kBorderInsetTwips)};
     placeControls();
+    return true;
+}
 
-    // Centred before it shows as well, so it does not flash up in a corner first.
-    CentreForm(this);
-    show();
-    CentreForm(this);
-    WaitProcessingEvents(kDisplaySeconds);
+void SplashWindow::cutShort()
+{
+    m_waitTimer.stop();
     hide();
 }
 
 void SplashWindow::WaitProcessingEvents(double seconds)
 {
-    Clock &clock = m_context.seams.clock;
-    const qint64 start = clock.monotonicMs();
-    const double total = seconds * 1000.0;
-    for (;;) {
-        const double remaining = total - static_cast<double>(clock.monotonicMs() - start);
-        if (remaining <= 0)
-            break;
-        // Sleep in the event loop until something happens or a short slice has passed, so the
-        // window stays live without keeping a processor busy.
-        const auto slice =
-            std::min<qint64>(kPollSliceMs, static_cast<qint64>(std::ceil(remaining)));
-        QEventLoop loop;
-        QTimer::singleShot(slice, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
+    m_waitStartMs = m_context.seams.clock.monotonicMs();
+    m_waitMs = seconds * 1000.0;
+    m_waitTimer.start(0);
+}
+
+void SplashWindow::checkWait()
+{
+    const qint64 elapsed = m_context.seams.clock.monotonicMs() - m_waitStartMs;
+    const double remaining = m_waitMs - static_cast<double>(elapsed);
+    if (remaining <= 0) {
+        // Hidden for the rest of the program's life.
+        hide();
+        emit finished();
+        return;
     }
+    // Looked at again after a short slice: the clock does not jump, so the wait always ends.
+    m_waitTimer.start(std::min<qint64>(kPollSliceMs, static_cast<qint64>(std::ceil(remaining))));
 }
 
 void SplashWindow::Check1_Click(bool checked)

@@ -49,7 +49,8 @@ void TestWayland::samplesConvert()
     form.Form_Load();
     // The compositor places windows itself; centring leaves the position alone.
     QCOMPARE(form.pos(), QPoint(0, 0));
-    form.show();
+    // The window shows itself once the splash is over.
+    QTRY_VERIFY_WITH_TIMEOUT(form.isVisible(), 10000);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     form.PushButton7->click();
