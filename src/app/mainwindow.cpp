@@ -92,7 +92,8 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     auto makeButton = [this](const char *name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
         button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
+        // Enter presses the focused button, as Space does.
+        button->setAutoDefault(true);
         return button;
     };
     PushButton1 = makeButton("PushButton1", QStringLiteral("Add WMV File(s)"));
@@ -110,7 +111,6 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     setTabChain({ListView1, PushButton1, PushButton3, PushButton6, PushButton7, PushButton2});
 
     layoutControls();
-    pressFocusedButtonOnEnter(this);
 
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);

@@ -88,7 +88,8 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
         auto *button = new QPushButton(caption, parentWidget);
         button->setObjectName(QLatin1String(name));
         button->setFont(buttonFont);
-        button->setAutoDefault(false);
+        // Enter presses the focused button, as Space does.
+        button->setAutoDefault(true);
         return button;
     };
     PushButton7 = makeButton(Frame1, "PushButton7", QStringLiteral("..."));
@@ -107,7 +108,6 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
                  controls->volumeSlider(), Text1, PushButton7, PushButton8, PushButton6});
 
     layoutControls();
-    pressFocusedButtonOnEnter(this);
 
     connect(PushButton6, &QPushButton::clicked, this, &ResultsWindow::PushButton6_Click);
     connect(PushButton7, &QPushButton::clicked, this, &ResultsWindow::PushButton7_Click);
