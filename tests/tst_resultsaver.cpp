@@ -137,6 +137,7 @@ void TestResultSaver::failedCopyKeepsDestination_data()
     QTest::newRow("source missing") << "no source";
     QTest::newRow("read-only output folder") << "read-only folder";
     QTest::newRow("read-only destination file") << "read-only file";
+    QTest::newRow("stopped while copying") << "stopped";
 }
 
 void TestResultSaver::failedCopyKeepsDestination()
@@ -162,9 +163,11 @@ void TestResultSaver::failedCopyKeepsDestination()
     if (how == QLatin1String("read-only file"))
         QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
 
+    // Once stopped, the copy goes no further than the chunk it is on.
+    const std::atomic<bool> stop{how == QLatin1String("stopped")};
     QString description;
     try {
-        saveResultCopy(source, destination);
+        saveResultCopy(source, destination, &stop);
     } catch (const QuenlideError &error) {
         description = error.description();
     }
@@ -185,8 +188,10 @@ void TestResultSaver::fullDiskKeepsDestination_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("cause"); // what the description must name
     // A file size limit makes writes fail the way a full disk does, for any user.
-    QTest::newRow("file size limit") << "limit" << "File too large";
-    QTest::newRow("full file system") << "tmpfs" << "Disk full";
+    QTest::newRow("file size limit") << "limit"
+                                     << "File too large";
+    QTest::newRow("full file system") << "tmpfs"
+                                      << "Disk full";
 }
 
 void TestResultSaver::fullDiskKeepsDestination()

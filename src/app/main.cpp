@@ -8,9 +8,6 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cstdio>
-#include <unistd.h>
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -42,10 +39,7 @@ int main(int argc, char *argv[])
         form.ListView1_OLEDragDrop(paths);
     if (form.isEnding())
         return 0;
-    const int code = QApplication::exec();
-    // The way out has done all that matters: the converter is stopped, the work files are
-    // removed, and settings were written as they changed. Tearing down a media player that was
-    // playing makes its back end wait up to a second for this thread, so the process ends here.
-    std::fflush(nullptr);
-    ::_exit(code);
+    // The way out has stopped the converter and the player and removed the work files before
+    // the loop ends; the windows are taken down as main returns.
+    return QApplication::exec();
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
 #include <algorithm>
 
@@ -73,6 +75,20 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+bool makeTestClip(const QString &path, int seconds)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return false;
+    QProcess make;
+    make.setStandardInputFile(QProcess::nullDevice());
+    make.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                        "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds),
+                        "-vcodec", "mpeg4", "-acodec", "aac", path});
+    return make.waitForFinished(60000) && make.exitStatus() == QProcess::NormalExit &&
+           make.exitCode() == 0;
 }
 
 static void collectProblems(QAccessibleInterface *node, QStringList &problems)

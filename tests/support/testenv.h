@@ -28,6 +28,8 @@ QString runtimeDir();
 QString testBinaryDir();
 // Writes `bytes` bytes to `path`, creating folders on the way.
 bool writeFile(const QString &path, const QByteArray &bytes = QByteArray());
+// Makes a playable MP4 clip (moving picture and a tone) of `seconds` with the real ffmpeg.
+bool makeTestClip(const QString &path, int seconds);
 
 class QWidget;
 // What a screen reader would trip over in the window's accessibility tree: a control (button,
