@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# Close to exit with a clip playing: starts the real program under a private X server with a
-# window manager, converts a sample clip through its window (Start Converting by keyboard), lets
-# the first result play, then closes the results window (Alt+F4 through the window manager) and
-# times how long the process takes to end. Repeats, then prints the median and the worst.
+# Close to exit: starts the real program under a private X server with a window manager,
+# converts a sample clip through its window (Start Converting by keyboard) and lets the first
+# result play. Then it closes the results window while the clip plays ("results", the default),
+# or goes back to the main window ("< Back" stops the clip) and closes that ("main"), through
+# the window manager (Alt+F4), and times how long the process takes to end. Repeats, then prints
+# the median and the worst.
 #
-# usage: bench/close_exit.sh [build dir] [tries (10)]   (default: $QUENLIDE_BUILD_DIR or ./build)
+# usage: bench/close_exit.sh [build dir] [tries (10)] [results|main]
+#        (build dir defaults to $QUENLIDE_BUILD_DIR or ./build)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${QUENLIDE_BUILD_DIR:-$root/build}}
 tries=${2:-10}
+which=${3:-results}
 source "$root/scripts/require.sh"
 require xvfb-run xvfb
 require openbox openbox
 require xdotool xdotool
 
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "${BASH_SOURCE[0]}" "$build" "$tries"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "${BASH_SOURCE[0]}" "$build" "$tries" "$which"
 fi
 
 program=$build/bin/quenlide
@@ -62,6 +66,12 @@ one_try() {
     ls -l "/proc/$pid/fd" | grep -q 'tvorin.*\.mp4' || { echo "no clip playing" >&2; return 1; }
     sleep 1
     xdotool windowactivate --sync "$results" >/dev/null 2>&1 || true
+    if [ "$which" = main ]; then
+        # The list has the focus; two steps back in the Tab chain is "< Back".
+        xdotool key --clearmodifiers shift+Tab shift+Tab Return
+        main=$(visible_window "$results") || { echo "no main window after Back" >&2; return 1; }
+        xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+    fi
     local start end
     start=$(date +%s%N)
     xdotool key --clearmodifiers alt+F4
@@ -81,4 +91,4 @@ for i in $(seq "$tries"); do
     times+=("$ms")
 done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-echo "close to exit with a clip playing: median $(echo "$sorted" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') ms, worst $(echo "$sorted" | tail -n 1) ms ($tries tries)"
+echo "close to exit ($which window): median $(echo "$sorted" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') ms, worst $(echo "$sorted" | tail -n 1) ms ($tries tries)"

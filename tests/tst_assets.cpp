@@ -1,3 +1,4 @@
+#include "testenv.h"
 #include "widgets/appicon.h"
 #include "widgets/cursorfile.h"
 
@@ -18,18 +19,6 @@ void setU32(QByteArray &data, int offset, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         data[offset + i] = char((v >> (8 * i)) & 0xff);
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Transparent picture with a few marked pixels, one of them half transparent.
@@ -111,9 +100,9 @@ void TestAssets::cursorRoundTrip()
 
     QVERIFY(writeCursorFile(path, image, hotspot));
     if (!stored.isNull()) {
-        QByteArray bytes = readBytes(path);
+        QByteArray bytes = contents(path);
         setU32(bytes, 10, quint32(stored.x()) | (quint32(stored.y()) << 16));
-        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(writeFile(path, bytes));
     }
     const std::optional<QCursor> cursor = loadCursorFile(path);
     QVERIFY(cursor.has_value());
@@ -147,7 +136,7 @@ void TestAssets::loadCursorRejectsBadFiles_data()
 
     const QString validPath = m_dir.filePath(QStringLiteral("valid.cur"));
     QVERIFY(writeCursorFile(validPath, sampleCursorImage(QSize(32, 32)), QPoint(1, 1)));
-    const QByteArray valid = readBytes(validPath);
+    const QByteArray valid = contents(validPath);
     QVERIFY(loadCursorFile(validPath).has_value());
 
     QByteArray icon = valid;
@@ -174,7 +163,7 @@ void TestAssets::loadCursorRejectsBadFiles()
     const QString path = m_dir.filePath(QStringLiteral("bad.cur"));
     QFile::remove(path);
     if (create)
-        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(writeFile(path, bytes));
     QVERIFY(!loadCursorFile(path).has_value());
 }
 

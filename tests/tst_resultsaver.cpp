@@ -28,24 +28,7 @@ private slots:
     void fullDiskKeepsDestination();
     void sourceItselfIsNeverWritten_data();
     void sourceItselfIsNeverWritten();
-
-private:
-    static QByteArray contents(const QString &path);
-    // Every name in `folder`, hidden ones included, so a left-over temporary file shows.
-    static QStringList names(const QString &folder);
 };
-
-QByteArray TestResultSaver::contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList TestResultSaver::names(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 void TestResultSaver::folderTest_data()
 {

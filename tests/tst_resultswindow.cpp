@@ -51,8 +51,6 @@ private slots:
     void duringASave_data();
     void duringASave();
     void backDeletesWorkFilesAndShowsMainWindow();
-    void closeThenShutDown_data();
-    void closeThenShutDown();
     void previewPlaysTheChosenRow();
     void realClipPlaysAndIsReleased();
     void unplayableFileOpensNoDialog();
@@ -77,18 +75,6 @@ private:
     std::unique_ptr<ResultsWindow> m_form;
     int m_workCounter = 0;
 };
-
-static QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-static QStringList names(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 // True while this process holds `path` open.
 static bool heldOpen(const QString &path)
@@ -468,100 +454,82 @@ void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestResultsWindow::closeThenShutDown_data()
-{
-    QTest::addColumn<QString>("during"); // what goes on when the window is closed
-    QTest::newRow("nothing") << "";
-    QTest::newRow("a save") << "save";
-    QTest::newRow("the report of a failed copy") << "report";
-}
-
-void TestResultsWindow::closeThenShutDown()
-{
-    QFETCH(QString, during);
-    m_form->Form_Load();
-    const QString big = addResult(QStringLiteral("big.mp4"), QByteArray(48 << 20, 'b'));
-    const QString small = addResult(QStringLiteral("small.mp4"), "small");
-    showForm();
-    QSignalSpy ended(m_form.get(), &ResultsWindow::programEndRequested);
-    QSignalSpy finished(m_form.get(), &ResultsWindow::shutDownFinished);
-    const auto closeAndShutDown = [&] {
-        QVERIFY(m_form->close());
-        QCOMPARE(ended.size(), 1);
-        QVERIFY(m_form->isHidden());
-        m_form->shutDown();
-        m_form->shutDown(); // once is enough
-    };
-    m_form->WindowsMediaPlayer1->setURL(small);
-    m_form->Text1->setText(m_out->path());
-    if (during == QLatin1String("report")) {
-        QVERIFY(QDir().mkpath(m_out->filePath(QStringLiteral("big.mp4"))));
-        m_seams->messages.onShow = [&](const MessageRequest &) { closeAndShutDown(); };
-        m_form->PushButton6->click();
-        QTRY_COMPARE(errorReports().size(), 1);
-    } else {
-        if (during == QLatin1String("save")) {
-            m_form->PushButton6->click();
-            QVERIFY(m_form->isSaving());
-        }
-        closeAndShutDown();
-    }
-    QTRY_COMPARE(finished.size(), 1);
-    QVERIFY(!m_form->isSaving());
-    QCOMPARE(m_form->WindowsMediaPlayer1->mediaPlayer()->source(), QUrl());
-    QVERIFY(!QFileInfo::exists(big));
-    QVERIFY(!QFileInfo::exists(small));
-    // The copy stopped: nothing half written, no temporary file, nothing after it.
-    const QStringList saved = names(m_out->path());
-    QVERIFY2(saved.isEmpty() || saved == QStringList({"big.mp4"}), qPrintable(saved.join(' ')));
-    if (during != QLatin1String("report") && !saved.isEmpty())
-        QCOMPARE(QFileInfo(m_out->filePath(QStringLiteral("big.mp4"))).size(), 48 << 20);
-    QTest::qWait(100);
-    QCOMPARE(finished.size(), 1);
-    QVERIFY(!QGuiApplication::overrideCursor());
-}
-
 void TestResultsWindow::duringASave_data()
 {
-    QTest::addColumn<QString>("pressed"); // a button pressed while the save runs
-    QTest::newRow("nothing pressed") << "";
+    QTest::addColumn<QString>("action"); // what happens while the save runs
+    QTest::newRow("nothing") << "";
     QTest::newRow("Save Results ignored") << "PushButton6";
     QTest::newRow("Back ignored") << "PushButton8";
     QTest::newRow("... ignored") << "PushButton7";
-    QTest::newRow("window destroyed") << "<destroyed>";
+    QTest::newRow("closed") << "close";
+    QTest::newRow("closed at the report of a failed copy") << "close at report";
+    QTest::newRow("closed before: no save") << "close before";
+    QTest::newRow("window destroyed") << "destroy";
 }
 
 void TestResultsWindow::duringASave()
 {
-    QFETCH(QString, pressed);
+    QFETCH(QString, action);
     m_form->Form_Load();
     const QString big = addResult(QStringLiteral("big.mp4"), QByteArray(48 << 20, 'b'));
     const QString small = addResult(QStringLiteral("small.mp4"), "small");
     showForm();
+    m_form->WindowsMediaPlayer1->setURL(small);
     m_form->Text1->setText(m_out->path());
     m_seams->folders.answers = {QStringLiteral("/elsewhere")};
-    QSignalSpy finished(m_form.get(), &ResultsWindow::saveFinished);
+    QSignalSpy saved(m_form.get(), &ResultsWindow::saveFinished);
+    QSignalSpy ended(m_form.get(), &ResultsWindow::programEndRequested);
+    QSignalSpy shutDown(m_form.get(), &ResultsWindow::shutDownFinished);
+    const auto closeAndShutDown = [&] {
+        QVERIFY(m_form->close());
+        QVERIFY(m_form->isHidden());
+        m_form->shutDown();
+        m_form->shutDown(); // once is enough
+    };
     // A timer that needs the event loop keeps firing while the copies run.
     int ticksWhileSaving = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ticksWhileSaving += m_form->isSaving(); });
-    ticker.start(1);
+    ticker.start(0);
+    if (action == QLatin1String("close at report")) {
+        QVERIFY(QDir().mkpath(m_out->filePath(QStringLiteral("big.mp4")))); // the first copy fails
+        m_seams->messages.onShow = [&](const MessageRequest &) { closeAndShutDown(); };
+    }
+    if (action == QLatin1String("close before"))
+        closeAndShutDown();
 
     m_form->PushButton6->click();
-    QVERIFY(m_form->isSaving());
-    QVERIFY(QGuiApplication::overrideCursor());
-    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    if (pressed == QLatin1String("<destroyed>")) {
-        // The copy is stopped and waited for: no half file, no temporary file is left.
-        m_form.reset();
-        const QStringList saved = names(m_out->path());
-        QVERIFY2(saved.isEmpty() || saved == QStringList({"big.mp4"}), qPrintable(saved.join(' ')));
-        QVERIFY(saved.isEmpty() || QFileInfo(m_out->filePath(saved.first())).size() == 48 << 20);
+    QCOMPARE(m_form->isSaving(), action != QLatin1String("close before"));
+    QCOMPARE(QGuiApplication::overrideCursor() != nullptr, m_form->isSaving());
+    if (m_form->isSaving())
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    if (action == QLatin1String("destroy"))
+        m_form.reset(); // the copy is stopped and waited for
+    if (action == QLatin1String("close"))
+        closeAndShutDown();
+    if (action.startsWith(QLatin1String("PushButton")))
+        m_form->findChild<QPushButton *>(action)->click();
+
+    if (action == QLatin1String("destroy") || action.startsWith(QLatin1String("close"))) {
+        if (m_form) {
+            QTRY_COMPARE(shutDown.size(), 1);
+            QCOMPARE(ended.size(), 1);
+            QVERIFY(!m_form->isSaving());
+            QCOMPARE(m_form->WindowsMediaPlayer1->mediaPlayer()->source(), QUrl());
+            QVERIFY(!QFileInfo::exists(big) && !QFileInfo::exists(small));
+            QTest::qWait(100);
+            QCOMPARE(shutDown.size(), 1);
+            QCOMPARE(saved.size(), 0);
+        }
+        // The copy stopped: nothing half written, no temporary file, nothing after it.
+        const QStringList left = names(m_out->path());
+        QVERIFY2(left.isEmpty() || left == QStringList({"big.mp4"}), qPrintable(left.join(' ')));
+        QVERIFY(left.isEmpty() || action == QLatin1String("close at report") ||
+                QFileInfo(m_out->filePath(left.first())).size() == 48 << 20);
+        QVERIFY(!QGuiApplication::overrideCursor());
         return;
     }
-    if (!pressed.isEmpty())
-        m_form->findChild<QPushButton *>(pressed)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
     QVERIFY2(ticksWhileSaving >= 3, qPrintable(QString::number(ticksWhileSaving)));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(m_seams->messages.texts(), QStringList({"Done."}));
@@ -573,7 +541,7 @@ void TestResultsWindow::duringASave()
     QCOMPARE(m_seams->folders.titles, QStringList());
     QCOMPARE(m_form->Text1->text(), m_out->path());
     QTest::qWait(50);
-    QCOMPARE(finished.size(), 1);
+    QCOMPARE(saved.size(), 1);
 }
 
 void TestResultsWindow::previewPlaysTheChosenRow()
