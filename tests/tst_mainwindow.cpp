@@ -4,13 +4,15 @@
 #include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
+#include "results/playerwidget.h"
+#include "results/resultsmodel.h"
+#include "results/resultswindow.h"
 #include "testenv.h"
-#include "widgets/accessaids.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
 
-#include <QAccessible>
 #include <QHeaderView>
+#include <QMediaPlayer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -24,13 +26,9 @@ class TestMainWindow : public QObject {
 private slots:
     void init();
     void cleanup();
-    void layoutInTwips_data();
-    void layoutInTwips();
     void captionsAndListSetUp();
     void skinFile_data();
     void skinFile();
-    void pointerRule_data();
-    void pointerRule();
     void homePage_data();
     void homePage();
     void removeKeys_data();
@@ -44,9 +42,8 @@ private slots:
     void duplicatesAndManyRows();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
+    void closingTheResultsWithAClipPlaying();
     void centreFormAllowsNegativeOffsets();
-    void accessibility_data();
-    void accessibility();
     void fitsTheScreen();
 
 private:
@@ -68,33 +65,6 @@ void TestMainWindow::cleanup()
     m_form.reset();
     m_seams.reset();
     m_programFolder.reset();
-}
-
-void TestMainWindow::layoutInTwips_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("twips");
-    QTest::newRow("list") << "ListView1" << QRect(120, 120, 7800, 2295);
-    QTest::newRow("add files") << "PushButton1" << QRect(120, 2505, 3840, 405);
-    QTest::newRow("add folder") << "PushButton3" << QRect(4080, 2505, 3840, 405);
-    QTest::newRow("clear") << "PushButton6" << QRect(120, 3000, 3840, 405);
-    QTest::newRow("samples") << "PushButton7" << QRect(4080, 3000, 3840, 405);
-    QTest::newRow("start") << "PushButton2" << QRect(120, 3510, 7800, 405);
-    QTest::newRow("progress") << "ProgressBar1" << QRect(120, 4035, 7800, 405);
-}
-
-void TestMainWindow::layoutInTwips()
-{
-    QFETCH(QString, control);
-    QFETCH(QRect, twips);
-    const double pixelsPerTwip = windowDpi(m_form.get()) / 1440.0;
-    QCOMPARE(m_form->size(), QSize(qRound(8040 * pixelsPerTwip), qRound(4560 * pixelsPerTwip)));
-    auto *widget = m_form->findChild<QWidget *>(control);
-    QVERIFY(widget);
-    const QRect expected(qRound(twips.x() * pixelsPerTwip), qRound(twips.y() * pixelsPerTwip),
-                         qRound(twips.width() * pixelsPerTwip),
-                         qRound(twips.height() * pixelsPerTwip));
-    QCOMPARE(widget->geometry(), expected);
 }
 
 void TestMainWindow::captionsAndListSetUp()
@@ -143,46 +113,6 @@ void TestMainWindow::skinFile()
     m_form->Form_Load();
     const QColor after = m_form->palette().color(QPalette::Window);
     QCOMPARE(after, buttonFace ? m_form->palette().color(QPalette::Button) : before);
-}
-
-void TestMainWindow::pointerRule_data()
-{
-    QTest::addColumn<int>("before");
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<int>("after");
-    QTest::newRow("button shows hand") << 0 << "PushButton1" << 99;
-    QTest::newRow("start button shows hand") << 0 << "PushButton2" << 99;
-    QTest::newRow("list back to default") << 99 << "ListView1" << 0;
-    QTest::newRow("window back to default") << 99 << "Form1" << 0;
-    QTest::newRow("hourglass kept on button") << 11 << "PushButton7" << 11;
-    QTest::newRow("hourglass kept on list") << 11 << "ListView1" << 11;
-    QTest::newRow("hourglass kept on window") << 11 << "Form1" << 11;
-    QTest::newRow("progress bar leaves value") << 99 << "ProgressBar1" << 99;
-}
-
-void TestMainWindow::pointerRule()
-{
-    QFETCH(int, before);
-    QFETCH(QString, target);
-    QFETCH(int, after);
-    m_form->Form_Load();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->pointer().setValue(before);
-    QWidget *widget =
-        target == QLatin1String("Form1") ? m_form.get() : m_form->findChild<QWidget *>(target);
-    QVERIFY(widget);
-    if (auto *list = qobject_cast<QAbstractScrollArea *>(widget))
-        widget = list->viewport();
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QCOMPARE(m_form->pointer().value(), after);
-    // Without a cursor file the custom pointer is the plain arrow.
-    if (after == PointerCustom)
-        QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
-    if (after == PointerHourglass)
-        QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
 }
 
 void TestMainWindow::homePage_data()
@@ -405,6 +335,31 @@ void TestMainWindow::closingEndsTheProgram()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
+void TestMainWindow::closingTheResultsWithAClipPlaying()
+{
+    m_form->Form_Load();
+    ResultsWindow *results = m_form->resultsWindow();
+    QTemporaryDir work;
+    const QString clip = work.filePath(QStringLiteral("tvorin12341234.mp4"));
+    QVERIFY2(makeTestClip(clip, 5), "ffmpeg is needed to make the test clip");
+    results->results().addResult(QStringLiteral("clip.mp4"), clip);
+    results->WindowsMediaPlayer1->setURL(clip);
+    results->show();
+    QMediaPlayer *media = results->WindowsMediaPlayer1->mediaPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 10000);
+    QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    QVERIFY(results->close());
+    // The player is stopped and unloaded first, without holding the way out up.
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 1000);
+    QVERIFY2(sinceClose.elapsed() < 500, qPrintable(QString::number(sinceClose.elapsed())));
+    QCOMPARE(media->source(), QUrl());
+    QCOMPARE(media->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(!QFileInfo::exists(clip));
+    QVERIFY(!m_form->isVisible() && !results->isVisible());
+}
+
 void TestMainWindow::centreFormAllowsNegativeOffsets()
 {
     QWidget small;
@@ -417,91 +372,6 @@ void TestMainWindow::centreFormAllowsNegativeOffsets()
     huge.resize(screen.width() + 400, screen.height() + 200);
     CentreForm(&huge);
     QCOMPARE(huge.pos(), QPoint(screen.x() - 200, screen.y() - 100));
-}
-
-void TestMainWindow::accessibility_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<int>("role");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("tabTo"); // "" for a control that takes no focus
-    const int button = QAccessible::Button;
-    QTest::newRow("list") << "ListView1" << int(QAccessible::Tree) << "Files to convert"
-                          << "Drag and drop files here. Double-click item to remove it. Move bar "
-                             "to right and out of window to reveal full names."
-                          << "PushButton1";
-    QTest::newRow("add files") << "PushButton1" << button << "Add WMV File(s)"
-                               << ""
-                               << "PushButton3";
-    QTest::newRow("add folder") << "PushButton3" << button << "Add All WMV File(s) In Folder"
-                                << ""
-                                << "PushButton6";
-    QTest::newRow("clear") << "PushButton6" << button << "Clear List"
-                           << ""
-                           << "PushButton7";
-    QTest::newRow("samples") << "PushButton7" << button << "Load Sample/Example Files"
-                             << ""
-                             << "PushButton2";
-    QTest::newRow("start") << "PushButton2" << button << "Start Converting"
-                           << ""
-                           << "ListView1";
-    QTest::newRow("progress") << "ProgressBar1" << int(QAccessible::ProgressBar)
-                              << "Conversion progress"
-                              << "Please wait.. 8"
-                              << "";
-}
-
-void TestMainWindow::accessibility()
-{
-    QFETCH(QString, control);
-    QFETCH(int, role);
-    QFETCH(QString, name);
-    QFETCH(QString, description);
-    QFETCH(QString, tabTo);
-    m_form->Form_Load();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_form->ProgressBar1->setText(QStringLiteral("Please wait.. 8"));
-    QCOMPARE(accessibilityProblems(m_form.get()), QStringList());
-
-    auto *widget = m_form->findChild<QWidget *>(control);
-    QVERIFY(widget);
-    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
-    QVERIFY(node);
-    QCOMPARE(int(node->role()), role);
-    QCOMPARE(node->text(QAccessible::Name), name);
-    QCOMPARE(node->text(QAccessible::Description), description);
-    if (tabTo.isEmpty()) {
-        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
-        return;
-    }
-    widget->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(widget, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), tabTo);
-
-    if (auto *list = qobject_cast<QAbstractScrollArea *>(widget)) {
-        // A focus frame of at least 3:1 along the edge of the empty list, none without focus.
-        const auto corner = [list] {
-            const QImage shot = list->viewport()->grab().toImage();
-            return shot.pixelColor(1, shot.height() / 2);
-        };
-        const QColor unfocused = corner();
-        list->setFocus();
-        const QColor focused = corner();
-        QCOMPARE(focused, focusFrameColour(list->palette()));
-        QVERIFY(contrastRatio(focused, unfocused) >= 3.0);
-        return;
-    }
-    // Enter and keypad Enter press the focused button.
-    auto *pushButton = qobject_cast<QAbstractButton *>(widget);
-    QVERIFY(pushButton);
-    QSignalSpy clicked(pushButton, &QAbstractButton::clicked);
-    QTest::keyClick(widget, Qt::Key_Return);
-    QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(clicked.size(), 2);
-    if (control == QLatin1String("PushButton7"))
-        QVERIFY(!m_seams->messages.shown.isEmpty()); // the samples question
 }
 
 void TestMainWindow::fitsTheScreen()

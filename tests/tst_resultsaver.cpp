@@ -46,24 +46,7 @@ private slots:
     void fullDiskKeepsDestination();
     void sourceItselfIsNeverWritten_data();
     void sourceItselfIsNeverWritten();
-
-private:
-    static QByteArray contents(const QString &path);
-    // Every name in `folder`, hidden ones included, so a left-over temporary file shows.
-    static QStringList names(const QString &folder);
 };
-
-QByteArray TestResultSaver::contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList TestResultSaver::names(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 void TestResultSaver::folderTest_data()
 {
@@ -155,6 +138,7 @@ void TestResultSaver::failedCopyKeepsDestination_data()
     QTest::newRow("source missing") << "no source";
     QTest::newRow("read-only output folder") << "read-only folder";
     QTest::newRow("read-only destination file") << "read-only file";
+    QTest::newRow("stopped while copying") << "stopped";
 }
 
 void TestResultSaver::failedCopyKeepsDestination()
@@ -180,9 +164,11 @@ void TestResultSaver::failedCopyKeepsDestination()
         if (how == QLatin1String("read-only file"))
             QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
 
+        // Once stopped, the copy goes no further than the chunk it is on.
+        const std::atomic<bool> stop{how == QLatin1String("stopped")};
         QString description;
         try {
-            saveResultCopy(source, destination);
+            saveResultCopy(source, destination, &stop);
         } catch (const QuenlideError &error) {
             description = error.description();
         }

@@ -7,11 +7,8 @@
 #include "settings/settings.h"
 #include "testenv.h"
 #include "util/fileutil.h"
-#include "widgets/accessaids.h"
-#include "widgets/cursorfile.h"
 #include "widgets/windowroutines.h"
 
-#include <QAccessible>
 #include <QAudioOutput>
 #include <QDialog>
 #include <QDirIterator>
@@ -20,13 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -39,11 +35,7 @@ class TestResultsWindow : public QObject {
 private slots:
     void init();
     void cleanup();
-    void layoutInTwips_data();
-    void layoutInTwips();
     void loadSetsUpTheWindow();
-    void customPointer_data();
-    void customPointer();
     void outputFolderAtLoad_data();
     void outputFolderAtLoad();
     void folderEditsAreStored();
@@ -56,15 +48,12 @@ private slots:
     void saveCopiesEveryResult();
     void failedCopyIsReportedAndSavingGoesOn_data();
     void failedCopyIsReportedAndSavingGoesOn();
+    void duringASave_data();
+    void duringASave();
     void backDeletesWorkFilesAndShowsMainWindow();
-    void closeCleansUpThenEndsTheProgram();
     void previewPlaysTheChosenRow();
-    void pointerRule_data();
-    void pointerRule();
     void realClipPlaysAndIsReleased();
     void unplayableFileOpensNoDialog();
-    void accessibility_data();
-    void accessibility();
     void mediaKeys_data();
     void mediaKeys();
     void fitsTheScreen();
@@ -76,6 +65,8 @@ private:
     void showForm();
     // The body of failedCopyIsReportedAndSavingGoesOn.
     void saveFailing(const QString &how, int reports);
+    // Presses "Save Results" and waits for its end.
+    void saveAndWait();
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_programFolder;
@@ -86,18 +77,6 @@ private:
     std::unique_ptr<ResultsWindow> m_form;
     int m_workCounter = 0;
 };
-
-static QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-static QStringList names(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 // True while this process holds `path` open.
 static bool heldOpen(const QString &path)
@@ -159,34 +138,12 @@ void TestResultsWindow::showForm()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestResultsWindow::layoutInTwips_data()
+void TestResultsWindow::saveAndWait()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("twips");
-    QTest::newRow("list") << "ListView1" << QRect(120, 120, 7800, 1815);
-    QTest::newRow("player") << "WindowsMediaPlayer1" << QRect(120, 2040, 7800, 5895);
-    QTest::newRow("frame") << "Frame1" << QRect(120, 8010, 7800, 810);
-    QTest::newRow("folder text in frame") << "Text1" << QRect(240, 300, 6540, 345);
-    QTest::newRow("browse in frame") << "PushButton7" << QRect(6840, 300, 720, 345);
-    QTest::newRow("back") << "PushButton8" << QRect(120, 8955, 3720, 405);
-    QTest::newRow("save") << "PushButton6" << QRect(3960, 8955, 3960, 405);
-}
-
-void TestResultsWindow::layoutInTwips()
-{
-    QFETCH(QString, control);
-    QFETCH(QRect, twips);
-    m_form->Form_Load();
-    const double perTwip = windowDpi(m_form.get()) / 1440.0;
-    const QSize client(qRound(8040 * perTwip), qRound(9465 * perTwip));
-    QCOMPARE(m_form->size(), client);
-    QCOMPARE(m_form->minimumSize(), client);
-    QCOMPARE(m_form->maximumSize(), client);
-    auto *widget = m_form->findChild<QWidget *>(control);
-    QVERIFY(widget);
-    const QRect expected(qRound(twips.x() * perTwip), qRound(twips.y() * perTwip),
-                         qRound(twips.width() * perTwip), qRound(twips.height() * perTwip));
-    QCOMPARE(widget->geometry(), expected);
+    QSignalSpy finished(m_form.get(), &ResultsWindow::saveFinished);
+    m_form->PushButton6->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QVERIFY(!m_form->isSaving());
 }
 
 void TestResultsWindow::loadSetsUpTheWindow()
@@ -229,31 +186,6 @@ void TestResultsWindow::loadSetsUpTheWindow()
     m_form->WindowsMediaPlayer1->controls()->volumeSlider()->setValue(20);
     QCOMPARE(m_form->WindowsMediaPlayer1->audioOutput()->volume(), 0.2f);
     QVERIFY(m_seams->messages.shown.isEmpty());
-}
-
-void TestResultsWindow::customPointer_data()
-{
-    QTest::addColumn<QString>("cursorFile"); // "valid", "garbage" or "" for none
-    QTest::addColumn<bool>("custom");
-    QTest::newRow("no cursor file") << "" << false;
-    QTest::newRow("cursor file") << "valid" << true;
-    QTest::newRow("unreadable cursor file") << "garbage" << false;
-}
-
-void TestResultsWindow::customPointer()
-{
-    QFETCH(QString, cursorFile);
-    QFETCH(bool, custom);
-    const QString path = m_programFolder->filePath(QStringLiteral("HAND-M.CUR"));
-    if (cursorFile == QLatin1String("valid")) {
-        QImage hand(32, 32, QImage::Format_ARGB32);
-        hand.fill(Qt::red);
-        QVERIFY(writeCursorFile(path, hand, QPoint(4, 1)));
-    } else if (cursorFile == QLatin1String("garbage")) {
-        QVERIFY(writeFile(path, "not a cursor"));
-    }
-    m_form->Form_Load();
-    QCOMPARE(m_form->pointer().hasCustomCursor(), custom);
 }
 
 void TestResultsWindow::outputFolderAtLoad_data()
@@ -402,7 +334,10 @@ void TestResultsWindow::saveCopiesEveryResult()
 
     for (int pass = 0; pass < 2; ++pass) { // saving again replaces the first copies
         m_seams->messages.shown.clear();
-        m_form->PushButton6->click();
+        QSignalSpy finished(m_form.get(), &ResultsWindow::saveFinished);
+        saveAndWait();
+        QCOMPARE(finished.first(), QVariantList({int(displayNames.size()), int(displayNames.size()),
+                                                 m_form->Text1->text()}));
         QCOMPARE(m_seams->messages.texts(), QStringList({"Done."}));
         QCOMPARE(m_seams->messages.shown.first().icon, MessageIcon::None);
         QCOMPARE(m_seams->messages.shown.first().title, QStringLiteral("Quenlide"));
@@ -458,7 +393,14 @@ void TestResultsWindow::saveFailing(const QString &how, int reports)
     }
     const QStringList before = names(QFileInfo(folder).absolutePath());
     m_form->Text1->setText(folder);
-    m_form->PushButton6->click();
+    // Each report is dismissed before the next copy starts.
+    QStringList savedAtFirstReport{QStringLiteral("<no report>")};
+    m_seams->messages.onShow = [&](const MessageRequest &) {
+        if (savedAtFirstReport == QStringList{QStringLiteral("<no report>")})
+            savedAtFirstReport = names(QFileInfo(folder).absolutePath());
+    };
+    saveAndWait();
+    QCOMPARE(savedAtFirstReport, before);
     QFile::setPermissions(m_out->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QStringList boxes = errorReports();
@@ -519,27 +461,94 @@ void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
-void TestResultsWindow::closeCleansUpThenEndsTheProgram()
+void TestResultsWindow::duringASave_data()
 {
+    QTest::addColumn<QString>("action"); // what happens while the save runs
+    QTest::newRow("nothing") << "";
+    QTest::newRow("Save Results ignored") << "PushButton6";
+    QTest::newRow("Back ignored") << "PushButton8";
+    QTest::newRow("... ignored") << "PushButton7";
+    QTest::newRow("closed") << "close";
+    QTest::newRow("closed at the report of a failed copy") << "close at report";
+    QTest::newRow("closed before: no save") << "close before";
+    QTest::newRow("window destroyed") << "destroy";
+}
+
+void TestResultsWindow::duringASave()
+{
+    QFETCH(QString, action);
     m_form->Form_Load();
-    const QString a = addResult(QStringLiteral("a.mp4"), "a");
-    const QString b = addResult(QStringLiteral("b.mp4"), "b");
+    const QString big = addResult(QStringLiteral("big.mp4"), QByteArray(48 << 20, 'b'));
+    const QString small = addResult(QStringLiteral("small.mp4"), "small");
     showForm();
-    m_form->WindowsMediaPlayer1->setURL(a);
+    m_form->WindowsMediaPlayer1->setURL(small);
+    m_form->Text1->setText(m_out->path());
+    m_seams->folders.answers = {QStringLiteral("/elsewhere")};
+    QSignalSpy saved(m_form.get(), &ResultsWindow::saveFinished);
     QSignalSpy ended(m_form.get(), &ResultsWindow::programEndRequested);
-    bool filesGoneAtEnd = false;
-    bool hiddenAndSilentAtEnd = false;
-    connect(m_form.get(), &ResultsWindow::programEndRequested, this, [&] {
-        filesGoneAtEnd = !QFileInfo::exists(a) && !QFileInfo::exists(b);
-        // The window is gone and the player silenced before the end; it is not unloaded.
-        hiddenAndSilentAtEnd =
-            m_form->isHidden() && m_form->WindowsMediaPlayer1->audioOutput()->isMuted();
-    });
-    QVERIFY(m_form->close());
-    QCOMPARE(ended.size(), 1);
-    QVERIFY(filesGoneAtEnd);
-    QVERIFY(hiddenAndSilentAtEnd);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QSignalSpy shutDown(m_form.get(), &ResultsWindow::shutDownFinished);
+    const auto closeAndShutDown = [&] {
+        QVERIFY(m_form->close());
+        QVERIFY(m_form->isHidden());
+        m_form->shutDown();
+        m_form->shutDown(); // once is enough
+    };
+    // A timer that needs the event loop keeps firing while the copies run.
+    int ticksWhileSaving = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ticksWhileSaving += m_form->isSaving(); });
+    ticker.start(0);
+    if (action == QLatin1String("close at report")) {
+        QVERIFY(QDir().mkpath(m_out->filePath(QStringLiteral("big.mp4")))); // the first copy fails
+        m_seams->messages.onShow = [&](const MessageRequest &) { closeAndShutDown(); };
+    }
+    if (action == QLatin1String("close before"))
+        closeAndShutDown();
+
+    m_form->PushButton6->click();
+    QCOMPARE(m_form->isSaving(), action != QLatin1String("close before"));
+    QCOMPARE(QGuiApplication::overrideCursor() != nullptr, m_form->isSaving());
+    if (m_form->isSaving())
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    if (action == QLatin1String("destroy"))
+        m_form.reset(); // the copy is stopped and waited for
+    if (action == QLatin1String("close"))
+        closeAndShutDown();
+    if (action.startsWith(QLatin1String("PushButton")))
+        m_form->findChild<QPushButton *>(action)->click();
+
+    if (action == QLatin1String("destroy") || action.startsWith(QLatin1String("close"))) {
+        if (m_form) {
+            QTRY_COMPARE(shutDown.size(), 1);
+            QCOMPARE(ended.size(), 1);
+            QVERIFY(!m_form->isSaving());
+            QCOMPARE(m_form->WindowsMediaPlayer1->mediaPlayer()->source(), QUrl());
+            QVERIFY(!QFileInfo::exists(big) && !QFileInfo::exists(small));
+            QTest::qWait(100);
+            QCOMPARE(shutDown.size(), 1);
+            QCOMPARE(saved.size(), 0);
+        }
+        // The copy stopped: nothing half written, no temporary file, nothing after it.
+        const QStringList left = names(m_out->path());
+        QVERIFY2(left.isEmpty() || left == QStringList({"big.mp4"}), qPrintable(left.join(' ')));
+        QVERIFY(left.isEmpty() || action == QLatin1String("close at report") ||
+                QFileInfo(m_out->filePath(left.first())).size() == 48 << 20);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
+    QVERIFY2(ticksWhileSaving >= 3, qPrintable(QString::number(ticksWhileSaving)));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(m_seams->messages.texts(), QStringList({"Done."}));
+    QCOMPARE(contents(m_out->filePath(QStringLiteral("small.mp4"))), QByteArray("small"));
+    QCOMPARE(QFileInfo(m_out->filePath(QStringLiteral("big.mp4"))).size(), 48 << 20);
+    QVERIFY(QFileInfo::exists(big) && QFileInfo::exists(small));
+    QVERIFY(!m_mainWindow->isVisible());
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_seams->folders.titles, QStringList());
+    QCOMPARE(m_form->Text1->text(), m_out->path());
+    QTest::qWait(50);
+    QCOMPARE(saved.size(), 1);
 }
 
 void TestResultsWindow::previewPlaysTheChosenRow()
@@ -559,69 +568,27 @@ void TestResultsWindow::previewPlaysTheChosenRow()
     QVERIFY(m_form->ListView1->hasFocus());
     QCOMPARE(m_form->WindowsMediaPlayer1->URL(), QString());
     QList<int> pointerWhileOpening;
-    connect(m_form->WindowsMediaPlayer1->mediaPlayer(), &QMediaPlayer::sourceChanged, this,
-            [&] { pointerWhileOpening.append(m_form->pointer().value()); });
+    connect(m_form->WindowsMediaPlayer1->mediaPlayer(), &QMediaPlayer::sourceChanged, this, [&] {
+        const QCursor *busy = QGuiApplication::overrideCursor();
+        pointerWhileOpening.append(busy ? busy->shape() : -1);
+    });
 
     QTreeView *list = m_form->ListView1;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(m_form->results().index(1)).center());
     QCOMPARE(m_form->WindowsMediaPlayer1->URL(), third);
-    QCOMPARE(pointerWhileOpening, QList<int>({PointerHourglass}));
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(pointerWhileOpening, QList<int>({Qt::WaitCursor}));
+    QVERIFY(!QGuiApplication::overrideCursor());
 
     QTest::keyClick(list, Qt::Key_Up); // choosing with the keyboard plays too
     QCOMPARE(m_form->WindowsMediaPlayer1->URL(), second);
     QCOMPARE(pointerWhileOpening.size(), 2);
 }
 
-void TestResultsWindow::pointerRule_data()
-{
-    QTest::addColumn<int>("before");
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<int>("after");
-    QTest::newRow("save shows hand") << 0 << "PushButton6" << 99;
-    QTest::newRow("browse shows hand") << 0 << "PushButton7" << 99;
-    QTest::newRow("back shows hand") << 0 << "PushButton8" << 99;
-    QTest::newRow("list back to default") << 99 << "ListView1" << 0;
-    QTest::newRow("frame back to default") << 99 << "Frame1" << 0;
-    QTest::newRow("window back to default") << 99 << "Form2" << 0;
-    QTest::newRow("hourglass kept on button") << 11 << "PushButton6" << 11;
-    QTest::newRow("hourglass kept on list") << 11 << "ListView1" << 11;
-    QTest::newRow("hourglass kept on frame") << 11 << "Frame1" << 11;
-    QTest::newRow("folder text leaves value") << 99 << "Text1" << 99;
-}
-
-void TestResultsWindow::pointerRule()
-{
-    QFETCH(int, before);
-    QFETCH(QString, target);
-    QFETCH(int, after);
-    m_form->Form_Load();
-    showForm();
-    m_form->pointer().setValue(before);
-    QWidget *widget =
-        target == QLatin1String("Form2") ? m_form.get() : m_form->findChild<QWidget *>(target);
-    QVERIFY(widget);
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
-        widget = area->viewport();
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QCOMPARE(m_form->pointer().value(), after);
-}
-
 void TestResultsWindow::realClipPlaysAndIsReleased()
 {
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is needed to make the test clip");
     const QString clip = m_work->filePath(QStringLiteral("tvorin12341234.mp4"));
-    QProcess make;
-    make.setStandardInputFile(QProcess::nullDevice());
-    make.start(ffmpeg,
-               {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
-                "-i", "sine=frequency=440", "-t", "2", "-vcodec", "mpeg4", "-acodec", "aac", clip});
-    QVERIFY(make.waitForFinished(60000));
-    QCOMPARE(make.exitCode(), 0);
+    QVERIFY2(makeTestClip(clip, 2), "ffmpeg is needed to make the test clip");
 
     m_form->Form_Load();
     m_form->results().addResult(QStringLiteral("clip.mp4"), clip);
@@ -671,105 +638,6 @@ void TestResultsWindow::unplayableFileOpensNoDialog()
     m_form->WindowsMediaPlayer1->setURL(QString());
     QCOMPARE(m_form->WindowsMediaPlayer1->errorText(), QString());
     QCOMPARE(bad, m_form->mColMP4Files().first());
-}
-
-void TestResultsWindow::accessibility_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<int>("role");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<bool>("playing");
-    QTest::addColumn<QString>("tabTo");
-    const int button = QAccessible::Button;
-    const int slider = QAccessible::Slider;
-    QTest::newRow("list") << "ListView1" << int(QAccessible::Tree) << "Converted files"
-                          << "" << false << "playButton";
-    // The tool tips serve as descriptions.
-    QTest::newRow("play") << "playButton" << button << "Play"
-                          << "Play" << false << "stopButton";
-    QTest::newRow("pause") << "playButton" << button << "Pause"
-                           << "Pause" << true << "stopButton";
-    QTest::newRow("stop") << "stopButton" << button << "Stop"
-                          << "Stop" << false << "seekSlider";
-    QTest::newRow("position") << "seekSlider" << slider << "Position"
-                              << "0:03 of 0:04" << false << "volumeSlider";
-    QTest::newRow("volume") << "volumeSlider" << slider << "Volume"
-                            << "Volume" << false << "Text1";
-    QTest::newRow("folder text") << "Text1" << int(QAccessible::EditableText) << "Output folder"
-                                 << "" << false << "PushButton7";
-    QTest::newRow("browse") << "PushButton7" << button << "Choose the output folder"
-                            << "" << false << "PushButton8";
-    QTest::newRow("back") << "PushButton8" << button << "Back"
-                          << "" << false << "PushButton6";
-    QTest::newRow("save") << "PushButton6" << button << "Save Results"
-                          << "" << false << "ListView1";
-}
-
-void TestResultsWindow::accessibility()
-{
-    QFETCH(QString, control);
-    QFETCH(int, role);
-    QFETCH(QString, name);
-    QFETCH(QString, description);
-    QFETCH(bool, playing);
-    QFETCH(QString, tabTo);
-    m_form->Form_Load();
-    // A dark palette: the player's icons must stay visible on it.
-    QPalette dark = m_form->palette();
-    dark.setColor(QPalette::Button, QColor(0x2a, 0x2a, 0x2a));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
-    m_form->setPalette(dark);
-    showForm();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    PlayerControls *controls = m_form->WindowsMediaPlayer1->controls();
-    controls->setState(playing ? QMediaPlayer::PlayingState : QMediaPlayer::PausedState);
-    controls->setDuration(4000);
-    controls->setPosition(3000);
-    QCOMPARE(accessibilityProblems(m_form.get()), QStringList());
-
-    auto *widget = m_form->findChild<QWidget *>(control);
-    QVERIFY(widget);
-    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
-    QCOMPARE(int(node->role()), role);
-    QCOMPARE(node->text(QAccessible::Name), name);
-    QCOMPARE(node->text(QAccessible::Description), description);
-    widget->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(widget, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), tabTo);
-
-    if (auto *list = qobject_cast<QAbstractScrollArea *>(widget)) {
-        const auto edge = [list] {
-            const QImage shot = list->viewport()->grab().toImage();
-            return shot.pixelColor(1, shot.height() / 2);
-        };
-        const QColor unfocused = edge();
-        list->setFocus();
-        QCOMPARE(edge(), focusFrameColour(list->palette()));
-        QVERIFY(contrastRatio(edge(), unfocused) >= 3.0);
-    }
-    if (auto *tool = qobject_cast<QToolButton *>(widget)) {
-        // The icon's drawn pixels stand out at least 3:1 from the button face.
-        const QImage icon = tool->icon().pixmap(16).toImage();
-        int drawn = 0;
-        for (int y = 0; y < icon.height(); ++y) {
-            for (int x = 0; x < icon.width(); ++x) {
-                const QColor pixel = icon.pixelColor(x, y);
-                if (pixel.alpha() < 200)
-                    continue;
-                ++drawn;
-                QVERIFY(contrastRatio(pixel, dark.color(QPalette::Button)) >= 3.0);
-            }
-        }
-        QVERIFY(drawn > 0);
-    }
-    if (auto *pushable = qobject_cast<QAbstractButton *>(widget)) {
-        QSignalSpy clicked(pushable, &QAbstractButton::clicked);
-        QTest::keyClick(widget, Qt::Key_Return);
-        QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(clicked.size(), 2);
-    }
 }
 
 void TestResultsWindow::mediaKeys_data()

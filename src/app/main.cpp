@@ -8,9 +8,6 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cstdio>
-#include <unistd.h>
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -34,10 +31,7 @@ int main(int argc, char *argv[])
     form.setStartupFiles(commandLinePaths(QApplication::arguments().mid(1), QDir::currentPath()));
     // Returns while the splash shows; the window shows itself when the splash is over.
     form.Form_Load();
-    const int code = QApplication::exec();
-    // The way out has done all that matters: the converter is stopped, the work files are
-    // removed, and settings were written as they changed. Tearing down a media player that was
-    // playing makes its back end wait up to a second for this thread, so the process ends here.
-    std::fflush(nullptr);
-    ::_exit(code);
+    // The way out has stopped the converter and the player and removed the work files before
+    // the loop ends; the windows are taken down as main returns.
+    return QApplication::exec();
 }

@@ -94,7 +94,8 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     auto makeButton = [this](const char *name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
         button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
+        // Enter presses the focused button, as Space does.
+        button->setAutoDefault(true);
         return button;
     };
     PushButton1 = makeButton("PushButton1", QStringLiteral("Add WMV File(s)"));
@@ -112,7 +113,6 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     setTabChain({ListView1, PushButton1, PushButton3, PushButton6, PushButton7, PushButton2});
 
     layoutControls();
-    pressFocusedButtonOnEnter(this);
 
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
@@ -124,12 +124,6 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     // Queued, so the file manager hears that the drop is done before a long folder walk starts.
     connect(ListView1, &InputListView::filesDropped, this, &MainWindow::ListView1_OLEDragDrop,
             Qt::QueuedConnection);
-
-    // The pointer rule: the hand over buttons, the default over the list and the bare window.
-    m_pointer->watch(this, PointerDefault);
-    m_pointer->watch(ListView1, PointerDefault);
-    for (QPushButton *button : {PushButton1, PushButton2, PushButton3, PushButton6, PushButton7})
-        m_pointer->watch(button, PointerCustom);
 }
 
 MainWindow::~MainWindow()
@@ -158,12 +152,17 @@ void MainWindow::endProgram()
     if (m_splash)
         m_splash->cutShort();
     cancelWalks();
-    if (m_resultsWindow) {
-        m_resultsWindow->hide();
-        m_resultsWindow->discardWorkFiles();
+    const auto finish = [this] {
+        m_run->discardWorkFiles();
+        emit programEndRequested();
+    };
+    if (!m_resultsWindow) {
+        finish();
+        return;
     }
-    m_run->discardWorkFiles();
-    emit programEndRequested();
+    m_resultsWindow->hide();
+    connect(m_resultsWindow.get(), &ResultsWindow::shutDownFinished, this, finish);
+    m_resultsWindow->shutDown();
 }
 
 void MainWindow::layoutControls()
@@ -193,7 +192,9 @@ void MainWindow::Form_Load()
     CentreForm(this);
     setWindowTitle(QStringLiteral("Quenlide"));
     setWindowIcon(applicationIcon());
-    m_pointer->loadCustomCursor(m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
+    // The hand over the buttons; the list and the bare window keep the default pointer.
+    setHandPointer({PushButton1, PushButton2, PushButton3, PushButton6, PushButton7},
+                   m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
     m_splash = std::make_unique<SplashWindow>(m_context);
     connect(m_splash.get(), &SplashWindow::finished, this, &MainWindow::finishLoad);

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTime>
@@ -9,7 +10,8 @@
 // Texts use carriage returns as line breaks; the widgets break lines on line feeds.
 static QString displayText(QString text)
 {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 MessageAnswer QtMessageBoxes::show(const MessageRequest &request)
@@ -43,7 +45,12 @@ MessageAnswer QtMessageBoxes::show(const MessageRequest &request)
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    switch (box.exec()) {
+    // A long operation's hourglass shows over every window; over the box the user must answer
+    // the ordinary arrow shows instead.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec();
+    QGuiApplication::restoreOverrideCursor();
+    switch (answer) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
     case QMessageBox::No:
@@ -57,8 +64,8 @@ QString QtTextPrompt::ask(QWidget *parent, const QString &prompt, const QString 
                           const QString &defaultText)
 {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(parent, title, displayText(prompt), QLineEdit::Normal, defaultText, &ok);
+    const QString answer = QInputDialog::getText(parent, title, displayText(prompt),
+                                                 QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 
@@ -77,9 +84,8 @@ QStringList QtFileDialog::openFiles(QWidget *parent, const QString &title, const
 
 QString QtFolderPicker::pickFolder(QWidget *parent, const QString &title)
 {
-    return QFileDialog::getExistingDirectory(parent, title, QString(),
-                                             QFileDialog::ShowDirsOnly |
-                                                 QFileDialog::DontResolveSymlinks);
+    return QFileDialog::getExistingDirectory(
+        parent, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
 void QtDesktopOpener::open(const QUrl &url)

@@ -26,12 +26,12 @@ QString formatPlayerTime(qint64 ms)
 
 PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
 {
-    m_playButton = new QToolButton(this);
+    m_playButton = new PressedByEnter<QToolButton>(this);
     m_playButton->setObjectName(QStringLiteral("playButton"));
     m_playButton->setToolTip(QStringLiteral("Play"));
     m_playButton->setAccessibleName(QStringLiteral("Play"));
 
-    m_stopButton = new QToolButton(this);
+    m_stopButton = new PressedByEnter<QToolButton>(this);
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     m_stopButton->setToolTip(QStringLiteral("Stop"));
     m_stopButton->setAccessibleName(QStringLiteral("Stop"));

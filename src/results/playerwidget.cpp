@@ -5,6 +5,7 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -77,6 +78,25 @@ bool PlayerWidget::hasAudio() const
 void PlayerWidget::stop()
 {
     m_player->stop();
+}
+
+void PlayerWidget::release()
+{
+    const auto unload = [this] {
+        setURL(QString());
+        stop();
+        emit released();
+    };
+    if (m_player->playbackState() != QMediaPlayer::PlayingState) {
+        unload();
+        return;
+    }
+    // Unloading a clip that plays makes the media back end wait, up to a second, for a picture
+    // this thread has yet to take. Paused first, and given a moment of free event loop to hand
+    // over its last picture, the clip unloads at once.
+    constexpr int kSettleMs = 50;
+    m_player->pause();
+    QTimer::singleShot(kSettleMs, this, unload);
 }
 
 void PlayerWidget::setError(const QString &text)

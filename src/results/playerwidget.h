@@ -21,6 +21,9 @@ public:
     void setURL(const QString &path);
     QString URL() const { return m_url; }
     void stop();
+    // Unloads the clip and stops, as setURL("") and stop() do, without holding up the window;
+    // emits released() when done, at once or a moment later.
+    void release();
 
     QMediaPlayer *mediaPlayer() const { return m_player; }
     QAudioOutput *audioOutput() const { return m_audio; }
@@ -30,6 +33,9 @@ public:
     bool hasAudio() const;
     // The last error the player reported for the current clip; empty when none.
     QString errorText() const { return m_error; }
+
+signals:
+    void released();
 
 private:
     void setError(const QString &text);

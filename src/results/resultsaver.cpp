@@ -110,7 +110,8 @@ bool writeAll(int fd, const char *data, qint64 size)
 
 } // namespace
 
-void saveResultCopy(const QString &source, const QString &destination)
+void saveResultCopy(const QString &source, const QString &destination,
+                    const std::atomic<bool> *cancel)
 {
     if (!QFileInfo(source).isFile())
         throw QuenlideError(QStringLiteral("File not found: %1").arg(source));
@@ -148,7 +149,12 @@ void saveResultCopy(const QString &source, const QString &destination)
         (void)::fchmod(copy.fd, entry.st_mode & 0777);
 
     QByteArray buffer(1 << 20, Qt::Uninitialized);
+    const auto cancelled = [&] {
+        if (cancel && cancel->load())
+            throw QuenlideError(QStringLiteral("Saving %1 was stopped.").arg(destination));
+    };
     for (;;) {
+        cancelled();
         const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
         if (got < 0 && errno == EINTR)
             continue;
@@ -161,6 +167,7 @@ void saveResultCopy(const QString &source, const QString &destination)
     }
     // Only a complete copy on the disk may take the destination's name. A file system that
     // cannot sync at all is no failure; one that found no room or a bad disk is.
+    cancelled();
     if (::fsync(copy.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         failWith(errno, "Cannot write", destination);
     const int fd = std::exchange(copy.fd, -1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 
 // Saving results into the output folder. No widgets here: the results window calls these.
 
@@ -18,6 +19,9 @@ bool isSameFile(const QString &first, const QString &second);
 // the destination name when every byte is written and synced. A link at the destination is
 // replaced by the copy; its target is never opened, written or created. A failure leaves the old
 // destination as it was and no temporary file behind. A destination that is the source itself is
-// never written, and a read-only file or a folder there is refused.
+// never written, and a read-only file or a folder there is refused. `cancel`, when given, is
+// looked at between chunks: once set, the copy stops and fails as any other, leaving the
+// destination as it was. Safe to run on any thread.
 // Throws QuenlideError with a readable description that names the cause on failure.
-void saveResultCopy(const QString &source, const QString &destination);
+void saveResultCopy(const QString &source, const QString &destination,
+                    const std::atomic<bool> *cancel = nullptr);

@@ -13,7 +13,6 @@
 #include "widgets/folderpicker.h"
 #include "widgets/windowroutines.h"
 
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,12 +20,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <functional>
 
 static const QString kOutputFolderKey = QStringLiteral("Output Folder");
+
+// One "Save Results": the results go one at a time, each copied on a thread of its own, so the
+// window keeps drawing and answering while gigabytes are written.
+struct SaveJob {
+    QString folder;
+    int total = 0;
+    int next = 0;
+    int saved = 0;
+    std::unique_ptr<QThread> copier;
+    std::exception_ptr failure; // written by the copier, read once it has finished
+    std::atomic<bool> cancel{false};
+};
 
 namespace {
 // The results list. Moving to another row with the keyboard chooses it, as a click does; a
@@ -49,7 +63,7 @@ protected:
 
 ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWidget *parent)
     : QWidget(parent), m_context(context), m_mainWindow(mainWindow),
-      m_results(new ResultsModel(this)), m_pointer(new WindowPointer(this))
+      m_results(new ResultsModel(this)), m_savePointer(new WindowPointer(this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Preview"));
@@ -88,7 +102,8 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
         auto *button = new QPushButton(caption, parentWidget);
         button->setObjectName(QLatin1String(name));
         button->setFont(buttonFont);
-        button->setAutoDefault(false);
+        // Enter presses the focused button, as Space does.
+        button->setAutoDefault(true);
         return button;
     };
     PushButton7 = makeButton(Frame1, "PushButton7", QStringLiteral("..."));
@@ -107,7 +122,6 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
                  controls->volumeSlider(), Text1, PushButton7, PushButton8, PushButton6});
 
     layoutControls();
-    pressFocusedButtonOnEnter(this);
 
     connect(PushButton6, &QPushButton::clicked, this, &ResultsWindow::PushButton6_Click);
     connect(PushButton7, &QPushButton::clicked, this, &ResultsWindow::PushButton7_Click);
@@ -116,15 +130,15 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     // A click plays the clicked row, even the one already playing.
     connect(ListView1, &QTreeView::clicked, this,
             [this](const QModelIndex &index) { ListView1_ItemClick(index.row()); });
-
-    m_pointer->watch(this, PointerDefault);
-    m_pointer->watch(Frame1, PointerDefault);
-    m_pointer->watch(ListView1, PointerDefault);
-    for (QPushButton *button : {PushButton6, PushButton7, PushButton8})
-        m_pointer->watch(button, PointerCustom);
 }
 
-ResultsWindow::~ResultsWindow() = default;
+ResultsWindow::~ResultsWindow()
+{
+    if (m_save && m_save->copier) {
+        m_save->cancel = true;
+        m_save->copier->wait();
+    }
+}
 
 void ResultsWindow::layoutControls()
 {
@@ -157,7 +171,9 @@ void ResultsWindow::Form_Load()
     CentreForm(this);
     setWindowTitle(QStringLiteral("Quenlide"));
     setWindowIcon(applicationIcon());
-    m_pointer->loadCustomCursor(m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
+    // The hand over the buttons; the list, the frame and the bare window keep the default.
+    setHandPointer({PushButton6, PushButton7, PushButton8},
+                   m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     // The default is looked up even when a stored value exists; setting the text stores it.
     const QString desktop = GetDesktopPath();
     Text1->setText(ReadSetting(kOutputFolderKey, desktop));
@@ -174,9 +190,9 @@ void ResultsWindow::ListView1_ItemClick(int row)
 {
     if (m_results->count() == 0 || row < 0 || row >= m_results->count())
         return;
-    m_pointer->setValue(PointerHourglass);
+    WindowPointer busy;
+    busy.setValue(PointerHourglass);
     WindowsMediaPlayer1->setURL(m_results->workPath(row));
-    m_pointer->setValue(PointerDefault);
 }
 
 void ResultsWindow::Text1_Change(const QString &text)
@@ -205,11 +221,18 @@ void ResultsWindow::showMessage(const QString &text, MessageIcon icon)
     m_context.seams.messages.show(request);
 }
 
+static TrappingHandler saveHandler(MessageBoxes &messages, QWidget *window)
+{
+    return TrappingHandler(
+        messages, window,
+        handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton6_Click")));
+}
+
 void ResultsWindow::PushButton6_Click()
 {
-    TrappingHandler handler(
-        m_context.seams.messages, this,
-        handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton6_Click")));
+    if (m_save || m_shuttingDown)
+        return;
+    TrappingHandler handler = saveHandler(m_context.seams.messages, this);
     const QString folder = Text1->text();
     if (handler.test(106, [&] { return !outputFolderExists(folder); })) {
         handler.step(108, [&] {
@@ -219,20 +242,74 @@ void ResultsWindow::PushButton6_Click()
     }
     int count = 0;
     handler.step(110, [&] { count = m_results->count(); });
-    for (int i = 0; i < count; ++i) {
+    m_save = std::make_unique<SaveJob>();
+    m_save->folder = folder;
+    m_save->total = count;
+    m_savePointer->setValue(PointerHourglass);
+    startNextCopy();
+}
+
+void ResultsWindow::startNextCopy()
+{
+    // The program may have been asked to end meanwhile, even while a report was open.
+    if (m_shuttingDown) {
+        endSave();
+        finishShutDown();
+        return;
+    }
+    SaveJob &job = *m_save;
+    if (job.next < job.total) {
+        TrappingHandler handler = saveHandler(m_context.seams.messages, this);
         QString destination;
         handler.step(127, [&] {
             // A folder text ending in "/" doubles the separator; the file system reads it as one.
-            destination = folder + QLatin1Char('/') + m_results->displayName(i);
+            destination = job.folder + QLatin1Char('/') + m_results->displayName(job.next);
         });
-        handler.step(128, [&] { saveResultCopy(m_results->workPath(i), destination); });
+        const QString source = m_results->workPath(job.next);
+        job.copier.reset(QThread::create([&job, source, destination] {
+            try {
+                saveResultCopy(source, destination, &job.cancel);
+            } catch (...) {
+                job.failure = std::current_exception();
+            }
+        }));
+        connect(job.copier.get(), &QThread::finished, this, &ResultsWindow::copyFinished);
+        job.copier->start();
+        return;
+    }
+    const int saved = job.saved;
+    const int total = job.total;
+    const QString folder = job.folder;
+    endSave();
+    saveHandler(m_context.seams.messages, this).step(132, [&] {
+        showMessage(QStringLiteral("Done."), MessageIcon::None);
+    });
+    emit saveFinished(saved, total, folder);
+}
+
+void ResultsWindow::copyFinished()
+{
+    SaveJob &job = *m_save;
+    job.copier.reset();
+    const std::exception_ptr failure = std::exchange(job.failure, nullptr);
+    if (!m_shuttingDown) {
+        // The report of a failed copy is dismissed before the next copy starts.
+        TrappingHandler handler = saveHandler(m_context.seams.messages, this);
+        if (handler.step(128, [&] {
+                if (failure)
+                    std::rethrow_exception(failure);
+            }))
+            ++job.saved;
         handler.step(130, [] {});
     }
-    handler.step(132, [&] { showMessage(QStringLiteral("Done."), MessageIcon::None); });
+    ++job.next;
+    startNextCopy();
 }
 
 void ResultsWindow::PushButton7_Click()
 {
+    if (m_save)
+        return;
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
@@ -251,6 +328,8 @@ void ResultsWindow::PushButton7_Click()
 
 void ResultsWindow::PushButton8_Click()
 {
+    if (m_save)
+        return;
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton8_Click")));
@@ -271,29 +350,47 @@ void ResultsWindow::PushButton8_Click()
     handler.step(114, [&] { hide(); });
 }
 
-void ResultsWindow::discardWorkFiles()
+void ResultsWindow::endSave()
 {
-    // The program is ending: the player is silenced, not stopped or unloaded. Changing the
-    // state of a clip that plays makes the media back end wait up to a second for this thread,
-    // and the process takes the player with it. An open file does not keep its name, so the
-    // work files go all the same.
-    if (QAudioOutput *audio = WindowsMediaPlayer1->audioOutput())
-        audio->setMuted(true);
+    m_save.reset();
+    m_savePointer->setValue(PointerDefault);
+}
+
+void ResultsWindow::shutDown()
+{
+    if (m_shuttingDown)
+        return;
+    m_shuttingDown = true;
+    // A copy that runs stops at its next chunk and finishes the shut-down when it is gone.
+    if (m_save)
+        m_save->cancel = true;
+    connect(
+        WindowsMediaPlayer1, &PlayerWidget::released, this,
+        [this] {
+            m_playerReleased = true;
+            finishShutDown();
+        },
+        Qt::SingleShotConnection);
+    WindowsMediaPlayer1->release();
+}
+
+void ResultsWindow::finishShutDown()
+{
+    // A copy that runs must stop first; a save whose report is open has nothing left to write.
+    if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->copier))
+        return;
+    m_shutDownFinished = true;
     for (const QString &path : m_results->workPaths()) {
         if (isOrdinaryFile(path))
             DeleteFileQuietly(path);
     }
+    emit shutDownFinished();
 }
 
 void ResultsWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing is never refused. The window goes at once; the clean-up follows out of sight.
+    // Closing is never refused. The window goes at once; the way out does the clean-up.
     event->accept();
-    if (m_closing)
-        return;
-    m_closing = true;
     hide();
-    discardWorkFiles();
     emit programEndRequested();
-    m_closing = false;
 }

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class PlayerWidget;
 class QGroupBox;
@@ -13,6 +14,7 @@ class QPushButton;
 class QTreeView;
 class ResultsModel;
 class WindowPointer;
+struct SaveJob;
 
 // The results window: converted files, the player, the output folder, saving and going back.
 class ResultsWindow : public QWidget {
@@ -21,6 +23,7 @@ class ResultsWindow : public QWidget {
 public:
     // `mainWindow` is shown again by "< Back".
     ResultsWindow(const AppContext &context, QWidget *mainWindow, QWidget *parent = nullptr);
+    // A copy still running is stopped and waited for: it takes one chunk at most.
     ~ResultsWindow() override;
 
     // The window's own start-up; run once, when a run first touches the window.
@@ -30,7 +33,8 @@ public:
     // The work paths of the results, in the order of the results list's rows.
     QStringList mColMP4Files() const;
 
-    WindowPointer &pointer() const { return *m_pointer; }
+    // True from "Save Results" until its "Done."; Save, Back and "..." are ignored meanwhile.
+    bool isSaving() const { return m_save != nullptr; }
 
     QTreeView *ListView1 = nullptr;
     PlayerWidget *WindowsMediaPlayer1 = nullptr;
@@ -41,8 +45,12 @@ public:
     QPushButton *PushButton6 = nullptr; // "Save Results"
 
 signals:
-    // Closing this window ends the program after its clean-up.
+    // Closing this window ends the program; the one way out then calls shutDown().
     void programEndRequested();
+    // After "Done.": how many results were copied, of how many, into which folder text.
+    void saveFinished(int saved, int total, const QString &folder);
+    // The player is unloaded, a save in progress has stopped and the work files are gone.
+    void shutDownFinished();
 
 public slots:
     void PushButton6_Click();
@@ -51,9 +59,11 @@ public slots:
     // Plays the result in `row` (0-based) of the results list.
     void ListView1_ItemClick(int row);
     void Text1_Change(const QString &text);
-    // For the end of the program: silences the player and deletes the work files of the
-    // results; the lists stay.
-    void discardWorkFiles();
+    // For the end of the program: stops and unloads the player, stops a save in progress
+    // (the file being written is discarded; what is under the destination's name stays whole),
+    // deletes the work files of the results, then emits shutDownFinished(), at once or once the
+    // player and the copy have stopped. The lists stay. Later calls do nothing.
+    void shutDown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -61,11 +71,18 @@ protected:
 private:
     void layoutControls();
     void showMessage(const QString &text, MessageIcon icon);
+    void startNextCopy();
+    void copyFinished();
+    void finishShutDown();
+    void endSave();
 
     AppContext m_context;
     QWidget *m_mainWindow;
     ResultsModel *m_results = nullptr;
-    WindowPointer *m_pointer = nullptr;
+    WindowPointer *m_savePointer = nullptr;
+    std::unique_ptr<SaveJob> m_save;
     bool m_settingStoreFailed = false;
-    bool m_closing = false;
+    bool m_shuttingDown = false;
+    bool m_playerReleased = false;
+    bool m_shutDownFinished = false;
 };

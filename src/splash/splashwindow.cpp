@@ -57,7 +57,7 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
         m_lines[i] = line;
     }
 
-    Check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
+    Check1 = new PressedByEnter<QCheckBox>(QStringLiteral("Hide this at next startup"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     // Buttons fill with the button colour; this box shares the window's white.
@@ -65,7 +65,6 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
     Check1->setAutoFillBackground(true);
     m_check1Twips = QRectF(120, 0, 4215, 375);
     connect(Check1, &QCheckBox::clicked, this, &SplashWindow::Check1_Click);
-    pressFocusedButtonOnEnter(this);
 
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);

@@ -1,9 +1,7 @@
 #include "widgets/accessaids.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -13,28 +11,6 @@
 namespace {
 
 const char *const kDecorative = "quenlideDecorative";
-
-class EnterPressesButton : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!enter || !plain || !button || !button->isEnabled())
-            return QObject::eventFilter(watched, event);
-        // Held down, Enter would click again and again; Space clicks once too.
-        if (!key->isAutoRepeat())
-            button->click();
-        return true;
-    }
-};
 
 QList<QWidget *> undecoratedChildren(const QWidget *widget)
 {
@@ -111,14 +87,6 @@ void setTabChain(std::initializer_list<QWidget *> widgets)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
-}
-
-void pressFocusedButtonOnEnter(QWidget *window)
-{
-    auto *filter = new EnterPressesButton(window);
-    const auto buttons = window->findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons)
-        button->installEventFilter(filter);
 }
 
 void markDecorative(QWidget *decoration)

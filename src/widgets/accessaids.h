@@ -2,15 +2,32 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QTreeView>
 #include <initializer_list>
 
 class QPalette;
 class QWidget;
 
-// Enter and keypad Enter press the focused button of `window`, as Space does, whatever its
-// auto-default setting. Covers the buttons the window holds when this is called.
-void pressFocusedButtonOnEnter(QWidget *window);
+// A button that Enter and keypad Enter press when it has the focus, as Space does. Push buttons
+// do this through their auto-default; Qt gives the other kinds (check boxes, tool buttons) none.
+template <typename Button> class PressedByEnter : public Button {
+public:
+    using Button::Button;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            Button::keyPressEvent(event);
+            return;
+        }
+        // Held down, Enter would click again and again; Space clicks once too.
+        if (!event->isAutoRepeat())
+            this->click();
+    }
+};
 
 // Tab moves through `widgets` in the order given.
 void setTabChain(std::initializer_list<QWidget *> widgets);

@@ -3,18 +3,17 @@
 #include "util/fileutil.h"
 #include "widgets/cursorfile.h"
 
-#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -119,80 +118,30 @@ double windowDpi(const QWidget *window)
     return window->logicalDpiX() > 0 ? window->logicalDpiX() : 96.0;
 }
 
-WindowPointer::WindowPointer(QWidget *window) : QObject(window), m_window(window) {}
+WindowPointer::WindowPointer(QObject *parent) : QObject(parent) {}
+
+WindowPointer::~WindowPointer()
+{
+    setValue(PointerDefault);
+}
 
 void WindowPointer::setValue(int value)
 {
-    m_value = value;
-    apply();
-}
-
-void WindowPointer::setCustomCursor(const QCursor &cursor)
-{
-    m_custom = cursor;
-    apply();
-}
-
-void WindowPointer::loadCustomCursor(const QString &path)
-{
-    // A cursor file that cannot be read leaves the ordinary arrow.
-    if (!FileExists(path))
+    const bool busy = value == PointerHourglass;
+    if (busy == m_busy)
         return;
-    if (const auto cursor = loadCursorFile(path))
-        setCustomCursor(*cursor);
+    m_busy = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
-void WindowPointer::watch(QWidget *control, int onMove)
+void setHandPointer(std::initializer_list<QWidget *> controls, const QString &path)
 {
-    control->setProperty("quenlidePointerOnMove", onMove);
-    control->setMouseTracking(true);
-    control->installEventFilter(this);
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(control)) {
-        area->viewport()->setProperty("quenlidePointerOnMove", onMove);
-        area->viewport()->setMouseTracking(true);
-        area->viewport()->installEventFilter(this);
-    }
-}
-
-void WindowPointer::mouseMoved(int onMove)
-{
-    if (m_value == PointerHourglass)
-        return;
-    setValue(onMove);
-}
-
-bool WindowPointer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        // A move a container receives from one of its children (propagated, unhandled) belongs
-        // to that child; only moves over the container's own area count for it.
-        if (event->type() == QEvent::MouseMove) {
-            const auto *widget = qobject_cast<QWidget *>(watched);
-            const auto *move = static_cast<QMouseEvent *>(event);
-            if (widget && widget->childAt(move->position().toPoint()))
-                return QObject::eventFilter(watched, event);
-        }
-        const QVariant onMove = watched->property("quenlidePointerOnMove");
-        if (onMove.isValid())
-            mouseMoved(onMove.toInt());
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void WindowPointer::apply()
-{
-    if (!m_window)
-        return;
-    switch (m_value) {
-    case PointerHourglass:
-        m_window->setCursor(Qt::WaitCursor);
-        break;
-    case PointerCustom:
-        // Without a cursor file the custom pointer is the ordinary arrow.
-        m_window->setCursor(m_custom ? *m_custom : QCursor(Qt::ArrowCursor));
-        break;
-    default:
-        m_window->unsetCursor();
-        break;
-    }
+    std::optional<QCursor> hand;
+    if (FileExists(path))
+        hand = loadCursorFile(path);
+    for (QWidget *control : controls)
+        control->setCursor(hand ? *hand : QCursor(Qt::ArrowCursor));
 }

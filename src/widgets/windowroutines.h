@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QCursor>
 #include <QObject>
-#include <QPointer>
-#include <optional>
+#include <QString>
+#include <initializer_list>
 
 class QWidget;
 
@@ -18,37 +17,25 @@ void ApplySystemColours(QWidget *window);
 // The window's layout unit: pixels from twips at the screen's logical DPI.
 double windowDpi(const QWidget *window);
 
-// Pointer values of a window: 0 default, 11 hourglass, 99 the custom hand pointer.
-enum PointerValue : int { PointerDefault = 0, PointerHourglass = 11, PointerCustom = 99 };
+// Pointer values of a window: 0 default, 11 hourglass.
+enum PointerValue : int { PointerDefault = 0, PointerHourglass = 11 };
 
-// A window's pointer value and its custom pointer picture. Mouse moves over the window's controls
-// set the value, but never replace the hourglass of a running operation.
+// The pointer value a window's long operation sets. At 11 the hourglass shows over every window
+// of the program, whatever control the mouse is over; at 0 each control shows its own pointer
+// again. Each holder adds or takes back only its own hourglass, so operations that overlap keep
+// it until the last of them is done.
 class WindowPointer : public QObject {
-    Q_OBJECT
-
 public:
-    explicit WindowPointer(QWidget *window);
+    explicit WindowPointer(QObject *parent = nullptr);
+    ~WindowPointer() override;
 
-    int value() const { return m_value; }
+    int value() const { return m_busy ? PointerHourglass : PointerDefault; }
     void setValue(int value);
-    void setCustomCursor(const QCursor &cursor);
-    // Loads the custom pointer picture from a cursor file when it exists and can be read.
-    void loadCustomCursor(const QString &path);
-    bool hasCustomCursor() const { return m_custom.has_value(); }
-
-    // Mouse-moves over `control` apply the pointer rule with `onMove` (0 or 99).
-    void watch(QWidget *control, int onMove);
-
-    // The pointer rule.
-    void mouseMoved(int onMove);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void apply();
-
-    QPointer<QWidget> m_window;
-    int m_value = PointerDefault;
-    std::optional<QCursor> m_custom;
+    bool m_busy = false;
 };
+
+// The hand pointer over `controls`, loaded from the cursor file at `path`; without a readable
+// file they show the ordinary arrow.
+void setHandPointer(std::initializer_list<QWidget *> controls, const QString &path);

@@ -36,6 +36,12 @@ QString runtimeDir();
 QString testBinaryDir();
 // Writes `bytes` bytes to `path`, creating folders on the way.
 bool writeFile(const QString &path, const QByteArray &bytes = QByteArray());
+// What `path` holds, or "<unreadable>".
+QByteArray contents(const QString &path);
+// Every name in `folder`, hidden ones included, so a left-over temporary file shows.
+QStringList names(const QString &folder);
+// Makes a playable MP4 clip (moving picture and a tone) of `seconds` with the real ffmpeg.
+bool makeTestClip(const QString &path, int seconds);
 
 class QAbstractItemView;
 class QWidget;

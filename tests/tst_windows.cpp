@@ -1,0 +1,363 @@
+// What the main window (Form1) and the results window (Form2) share, checked for both from one
+// table each: the layout in twips, the pointer over each control, and accessibility.
+#include "app/mainwindow.h"
+#include "fakeseams.h"
+#include "results/playercontrols.h"
+#include "results/playerwidget.h"
+#include "results/resultswindow.h"
+#include "testenv.h"
+#include "widgets/accessaids.h"
+#include "widgets/cursorfile.h"
+#include "widgets/textprogressbar.h"
+#include "widgets/windowroutines.h"
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+class TestWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void layoutInTwips_data();
+    void layoutInTwips();
+    void pointer_data();
+    void pointer();
+    void accessibility_data();
+    void accessibility();
+
+private:
+    // Makes and loads the window named "Form1" or "Form2".
+    QWidget *loadWindow(const QString &name);
+
+    IsolatedUserDirs m_dirs;
+    std::unique_ptr<QTemporaryDir> m_programFolder;
+    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ResultsWindow> m_results;
+};
+
+void TestWindows::init()
+{
+    m_dirs.resetSettings();
+    m_programFolder = std::make_unique<QTemporaryDir>();
+    m_seams = std::make_unique<FakeSeams>();
+}
+
+void TestWindows::cleanup()
+{
+    m_results.reset();
+    m_main.reset();
+    m_seams.reset();
+    m_programFolder.reset();
+}
+
+QWidget *TestWindows::loadWindow(const QString &name)
+{
+    const AppContext context = m_seams->context(m_programFolder->path());
+    if (name == QLatin1String("Form1")) {
+        m_main = std::make_unique<MainWindow>(context);
+        m_main->Form_Load();
+        return m_main.get();
+    }
+    m_results = std::make_unique<ResultsWindow>(context, nullptr);
+    m_results->Form_Load();
+    return m_results.get();
+}
+
+void TestWindows::layoutInTwips_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("twips");
+    const QSize main(8040, 4560);
+    QTest::newRow("Form1 list") << "Form1" << main << "ListView1" << QRect(120, 120, 7800, 2295);
+    QTest::newRow("Form1 add files")
+        << "Form1" << main << "PushButton1" << QRect(120, 2505, 3840, 405);
+    QTest::newRow("Form1 add folder")
+        << "Form1" << main << "PushButton3" << QRect(4080, 2505, 3840, 405);
+    QTest::newRow("Form1 clear") << "Form1" << main << "PushButton6" << QRect(120, 3000, 3840, 405);
+    QTest::newRow("Form1 samples")
+        << "Form1" << main << "PushButton7" << QRect(4080, 3000, 3840, 405);
+    QTest::newRow("Form1 start") << "Form1" << main << "PushButton2" << QRect(120, 3510, 7800, 405);
+    QTest::newRow("Form1 progress")
+        << "Form1" << main << "ProgressBar1" << QRect(120, 4035, 7800, 405);
+    const QSize results(8040, 9465);
+    QTest::newRow("Form2 list") << "Form2" << results << "ListView1" << QRect(120, 120, 7800, 1815);
+    QTest::newRow("Form2 player") << "Form2" << results << "WindowsMediaPlayer1"
+                                  << QRect(120, 2040, 7800, 5895);
+    QTest::newRow("Form2 frame") << "Form2" << results << "Frame1" << QRect(120, 8010, 7800, 810);
+    QTest::newRow("Form2 folder text in frame")
+        << "Form2" << results << "Text1" << QRect(240, 300, 6540, 345);
+    QTest::newRow("Form2 browse in frame")
+        << "Form2" << results << "PushButton7" << QRect(6840, 300, 720, 345);
+    QTest::newRow("Form2 back") << "Form2" << results << "PushButton8"
+                                << QRect(120, 8955, 3720, 405);
+    QTest::newRow("Form2 save") << "Form2" << results << "PushButton6"
+                                << QRect(3960, 8955, 3960, 405);
+}
+
+void TestWindows::layoutInTwips()
+{
+    QFETCH(QString, window);
+    QFETCH(QSize, client);
+    QFETCH(QString, control);
+    QFETCH(QRect, twips);
+    QWidget *form = loadWindow(window);
+    const double perTwip = windowDpi(form) / 1440.0;
+    const auto pixels = [perTwip](int value) { return qRound(value * perTwip); };
+    const QSize size(pixels(client.width()), pixels(client.height()));
+    QCOMPARE(form->size(), size);
+    QCOMPARE(form->minimumSize(), size);
+    QCOMPARE(form->maximumSize(), size);
+    auto *widget = form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), QRect(pixels(twips.x()), pixels(twips.y()), pixels(twips.width()),
+                                       pixels(twips.height())));
+}
+
+void TestWindows::pointer_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("cursorFile"); // "valid", "garbage" or "" for none
+    QTest::addColumn<bool>("busy");          // a long operation has set the hourglass
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("shape"); // Qt::BitmapCursor: the hand from the cursor file
+    const int arrow = Qt::ArrowCursor;
+    const int hand = Qt::BitmapCursor;
+    const int wait = Qt::WaitCursor;
+    // Without a cursor file the hand over the buttons is the plain arrow.
+    QTest::newRow("Form1 button") << "Form1"
+                                  << "" << false << "PushButton1" << arrow;
+    QTest::newRow("Form1 start button") << "Form1"
+                                        << "" << false << "PushButton2" << arrow;
+    QTest::newRow("Form1 button, hand") << "Form1"
+                                        << "valid" << false << "PushButton3" << hand;
+    QTest::newRow("Form1 list") << "Form1"
+                                << "valid" << false << "ListView1" << arrow;
+    QTest::newRow("Form1 window") << "Form1"
+                                  << "valid" << false << "Form1" << arrow;
+    QTest::newRow("Form1 progress bar") << "Form1"
+                                        << "valid" << false << "ProgressBar1" << arrow;
+    QTest::newRow("Form1 hourglass on button") << "Form1"
+                                               << "valid" << true << "PushButton7" << wait;
+    QTest::newRow("Form1 hourglass on list") << "Form1"
+                                             << "" << true << "ListView1" << wait;
+    QTest::newRow("Form1 hourglass on window") << "Form1"
+                                               << "" << true << "Form1" << wait;
+    QTest::newRow("Form2 save") << "Form2"
+                                << "" << false << "PushButton6" << arrow;
+    QTest::newRow("Form2 save, hand") << "Form2"
+                                      << "valid" << false << "PushButton6" << hand;
+    QTest::newRow("Form2 browse, hand") << "Form2"
+                                        << "valid" << false << "PushButton7" << hand;
+    QTest::newRow("Form2 back, hand") << "Form2"
+                                      << "valid" << false << "PushButton8" << hand;
+    QTest::newRow("Form2 back, unreadable file") << "Form2"
+                                                 << "garbage" << false << "PushButton8" << arrow;
+    QTest::newRow("Form2 list") << "Form2"
+                                << "valid" << false << "ListView1" << arrow;
+    QTest::newRow("Form2 frame") << "Form2"
+                                 << "valid" << false << "Frame1" << arrow;
+    QTest::newRow("Form2 window") << "Form2"
+                                  << "valid" << false << "Form2" << arrow;
+    QTest::newRow("Form2 folder text") << "Form2"
+                                       << "valid" << false << "Text1" << int(Qt::IBeamCursor);
+    QTest::newRow("Form2 hourglass on button") << "Form2"
+                                               << "valid" << true << "PushButton6" << wait;
+    QTest::newRow("Form2 hourglass on list") << "Form2"
+                                             << "" << true << "ListView1" << wait;
+    QTest::newRow("Form2 hourglass on frame") << "Form2"
+                                              << "" << true << "Frame1" << wait;
+}
+
+void TestWindows::pointer()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, cursorFile);
+    QFETCH(bool, busy);
+    QFETCH(QString, target);
+    QFETCH(int, shape);
+    const QString path = m_programFolder->filePath(QStringLiteral("HAND-M.CUR"));
+    if (cursorFile == QLatin1String("valid")) {
+        QImage hand(32, 32, QImage::Format_ARGB32);
+        hand.fill(Qt::red);
+        QVERIFY(writeCursorFile(path, hand, QPoint(4, 1)));
+    } else if (cursorFile == QLatin1String("garbage")) {
+        QVERIFY(writeFile(path, "not a cursor"));
+    }
+    QWidget *form = loadWindow(window);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    WindowPointer operation;
+    operation.setValue(busy ? PointerHourglass : PointerDefault);
+    QWidget *widget = target == window ? form : form->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+        widget = area->viewport();
+    // The hourglass shows over every window and control; without it each shows its own.
+    const QCursor seen =
+        QGuiApplication::overrideCursor() ? *QGuiApplication::overrideCursor() : widget->cursor();
+    QCOMPARE(int(seen.shape()), shape);
+    if (shape == Qt::BitmapCursor)
+        QCOMPARE(seen.hotSpot(), QPoint(4, 1));
+    operation.setValue(PointerDefault);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestWindows::accessibility_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QString>("tabTo"); // "" for a control that takes no focus
+    const int button = QAccessible::Button;
+    const int slider = QAccessible::Slider;
+    QTest::newRow("Form1 list") << "Form1"
+                                << "ListView1" << int(QAccessible::Tree) << "Files to convert"
+                                << "Drag and drop files here. Double-click item to remove it. "
+                                   "Move bar to right and out of window to reveal full names."
+                                << false << "PushButton1";
+    QTest::newRow("Form1 add files") << "Form1"
+                                     << "PushButton1" << button << "Add WMV File(s)"
+                                     << "" << false << "PushButton3";
+    QTest::newRow("Form1 add folder") << "Form1"
+                                      << "PushButton3" << button << "Add All WMV File(s) In Folder"
+                                      << "" << false << "PushButton6";
+    QTest::newRow("Form1 clear") << "Form1"
+                                 << "PushButton6" << button << "Clear List"
+                                 << "" << false << "PushButton7";
+    QTest::newRow("Form1 samples") << "Form1"
+                                   << "PushButton7" << button << "Load Sample/Example Files"
+                                   << "" << false << "PushButton2";
+    QTest::newRow("Form1 start") << "Form1"
+                                 << "PushButton2" << button << "Start Converting"
+                                 << "" << false << "ListView1";
+    QTest::newRow("Form1 progress")
+        << "Form1"
+        << "ProgressBar1" << int(QAccessible::ProgressBar) << "Conversion progress"
+        << "Please wait.. 8" << false << "";
+    QTest::newRow("Form2 list") << "Form2"
+                                << "ListView1" << int(QAccessible::Tree) << "Converted files"
+                                << "" << false << "playButton";
+    // The tool tips serve as descriptions.
+    QTest::newRow("Form2 play") << "Form2"
+                                << "playButton" << button << "Play"
+                                << "Play" << false << "stopButton";
+    QTest::newRow("Form2 pause") << "Form2"
+                                 << "playButton" << button << "Pause"
+                                 << "Pause" << true << "stopButton";
+    QTest::newRow("Form2 stop") << "Form2"
+                                << "stopButton" << button << "Stop"
+                                << "Stop" << false << "seekSlider";
+    QTest::newRow("Form2 position") << "Form2"
+                                    << "seekSlider" << slider << "Position"
+                                    << "0:03 of 0:04" << false << "volumeSlider";
+    QTest::newRow("Form2 volume") << "Form2"
+                                  << "volumeSlider" << slider << "Volume"
+                                  << "Volume" << false << "Text1";
+    QTest::newRow("Form2 folder text")
+        << "Form2"
+        << "Text1" << int(QAccessible::EditableText) << "Output folder"
+        << "" << false << "PushButton7";
+    QTest::newRow("Form2 browse") << "Form2"
+                                  << "PushButton7" << button << "Choose the output folder"
+                                  << "" << false << "PushButton8";
+    QTest::newRow("Form2 back") << "Form2"
+                                << "PushButton8" << button << "Back"
+                                << "" << false << "PushButton6";
+    QTest::newRow("Form2 save") << "Form2"
+                                << "PushButton6" << button << "Save Results"
+                                << "" << false << "ListView1";
+}
+
+void TestWindows::accessibility()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, playing);
+    QFETCH(QString, tabTo);
+    QWidget *form = loadWindow(window);
+    QPalette dark = form->palette();
+    if (m_main) {
+        m_main->ProgressBar1->setText(QStringLiteral("Please wait.. 8"));
+    } else {
+        // A dark palette: the player's icons must stay visible on it.
+        dark.setColor(QPalette::Button, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
+        form->setPalette(dark);
+        PlayerControls *controls = m_results->WindowsMediaPlayer1->controls();
+        controls->setState(playing ? QMediaPlayer::PlayingState : QMediaPlayer::PausedState);
+        controls->setDuration(4000);
+        controls->setPosition(3000);
+    }
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(accessibilityProblems(form), QStringList());
+
+    auto *widget = form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(node);
+    QCOMPARE(int(node->role()), role);
+    QCOMPARE(node->text(QAccessible::Name), name);
+    QCOMPARE(node->text(QAccessible::Description), description);
+    if (tabTo.isEmpty()) {
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        return;
+    }
+    widget->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), tabTo);
+
+    if (auto *list = qobject_cast<QAbstractScrollArea *>(widget)) {
+        // A focus frame of at least 3:1 along the edge of the list, none without focus.
+        const auto edge = [list] {
+            const QImage shot = list->viewport()->grab().toImage();
+            return shot.pixelColor(1, shot.height() / 2);
+        };
+        const QColor unfocused = edge();
+        list->setFocus();
+        QCOMPARE(edge(), focusFrameColour(list->palette()));
+        QVERIFY(contrastRatio(edge(), unfocused) >= 3.0);
+    }
+    if (auto *tool = qobject_cast<QToolButton *>(widget)) {
+        // The icon's drawn pixels stand out at least 3:1 from the button face.
+        const QImage icon = tool->icon().pixmap(16).toImage();
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                if (pixel.alpha() < 200)
+                    continue;
+                ++drawn;
+                QVERIFY(contrastRatio(pixel, dark.color(QPalette::Button)) >= 3.0);
+            }
+        }
+        QVERIFY(drawn > 0);
+    }
+    // Enter and keypad Enter press the focused button.
+    if (auto *pushable = qobject_cast<QAbstractButton *>(widget)) {
+        QSignalSpy clicked(pushable, &QAbstractButton::clicked);
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicked.size(), 2);
+        if (control == QLatin1String("PushButton7") && m_main)
+            QVERIFY(!m_seams->messages.shown.isEmpty()); // the samples question
+    }
+}
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
