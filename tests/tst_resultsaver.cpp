@@ -4,21 +4,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 // When not 0, the next sync fails with this error number, as a failing disk would report it.
 int g_syncFailure = 0;
+// When set, the next sync writes a byte to g_syncReached and waits to be killed: a save held
+// with its copy written but not yet in place.
+bool g_holdNextSync = false;
+int g_syncReached = -1;
 } // namespace
 
 // Replaces the C library's fsync for the code linked into this test.
@@ -28,6 +36,8 @@ extern "C" int fsync(int fd)
         errno = failure;
         return -1;
     }
+    if (g_holdNextSync && ::write(g_syncReached, "x", 1) == 1)
+        ::pause();
     static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
     return real(fd);
 }
@@ -44,6 +54,8 @@ private slots:
     void failedCopyKeepsDestination();
     void fullDiskKeepsDestination_data();
     void fullDiskKeepsDestination();
+    void partialCopiesOfEndedSaves_data();
+    void partialCopiesOfEndedSaves();
     void sourceItselfIsNeverWritten_data();
     void sourceItselfIsNeverWritten();
 };
@@ -81,14 +93,18 @@ void TestResultSaver::copyWritesAndReplaces_data()
     QTest::addColumn<QByteArray>("old"); // "" = no file there yet
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("link"); // a link planted at the destination: "to file", "dangling"
-    QTest::newRow("new file") << QByteArray() << QByteArray("result") << QString();
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("new file") << QByteArray() << QByteArray("result") << QString() << false;
     QTest::newRow("longer file replaced")
-        << QByteArray(5000, 'o') << QByteArray("short") << QString();
+        << QByteArray(5000, 'o') << QByteArray("short") << QString() << false;
     QTest::newRow("several megabytes")
-        << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm') << QString();
-    QTest::newRow("empty result") << QByteArray("old") << QByteArray() << QString();
-    QTest::newRow("link to a file") << QByteArray() << QByteArray("result") << "to file";
-    QTest::newRow("dangling link") << QByteArray() << QByteArray("result") << "dangling";
+        << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm') << QString() << false;
+    QTest::newRow("empty result") << QByteArray("old") << QByteArray() << QString() << false;
+    QTest::newRow("link to a file") << QByteArray() << QByteArray("result") << "to file" << false;
+    QTest::newRow("dangling link") << QByteArray() << QByteArray("result") << "dangling" << false;
+    // No copy can be made beside it, so the file is written where it is.
+    QTest::newRow("writable file in a read-only folder")
+        << QByteArray(5000, 'o') << QByteArray("short") << QString() << true;
 }
 
 void TestResultSaver::copyWritesAndReplaces()
@@ -96,39 +112,52 @@ void TestResultSaver::copyWritesAndReplaces()
     QFETCH(QByteArray, old);
     QFETCH(QByteArray, data);
     QFETCH(QString, link);
-    QTemporaryDir work;
-    QTemporaryDir out;
-    QTemporaryDir elsewhere;
-    const QString source = work.filePath(QStringLiteral("tvorin12345678.mp4"));
-    QVERIFY(writeFile(source, data));
-    // Doubled separator, as the folder text "…/" plus "/" plus the name gives it.
-    const QString destination = out.path() + QStringLiteral("//clip.mp4");
-    const QString saved = out.filePath(QStringLiteral("clip.mp4"));
-    const QString linkTarget = elsewhere.filePath(QStringLiteral(".profile"));
-    if (!old.isEmpty()) {
-        QVERIFY(writeFile(saved, old));
-        QVERIFY(
-            QFile::setPermissions(saved, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    }
-    if (link == QLatin1String("to file"))
-        QVERIFY(writeFile(linkTarget, "the user's private file"));
-    if (!link.isEmpty())
-        QVERIFY(QFile::link(linkTarget, saved));
-    saveResultCopy(source, destination);
-    QCOMPARE(contents(saved), data);
-    QCOMPARE(contents(source), data);
-    QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
-    // The link itself is replaced; what it pointed to is neither written nor created.
-    QVERIFY(!QFileInfo(saved).isSymLink());
-    if (link == QLatin1String("to file"))
-        QCOMPARE(contents(linkTarget), QByteArray("the user's private file"));
-    QCOMPARE(names(elsewhere.path()).size(), link == QLatin1String("to file") ? 1 : 0);
-    // A replaced file keeps its permissions; anything else gets those of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat entry {};
-    QCOMPARE(::stat(QFile::encodeName(saved).constData(), &entry), 0);
-    QCOMPARE(entry.st_mode & 0777, old.isEmpty() ? 0666 & ~mask : 0640u);
+    QFETCH(bool, readOnlyFolder);
+    // Root writes whatever the permissions say; a user of the program does not.
+    asOrdinaryUser([&] {
+        QTemporaryDir work;
+        QTemporaryDir out;
+        QTemporaryDir elsewhere;
+        const QString source = work.filePath(QStringLiteral("tvorin12345678.mp4"));
+        QVERIFY(writeFile(source, data));
+        // Doubled separator, as the folder text "…/" plus "/" plus the name gives it.
+        const QString destination = out.path() + QStringLiteral("//clip.mp4");
+        const QString saved = out.filePath(QStringLiteral("clip.mp4"));
+        const QString linkTarget = elsewhere.filePath(QStringLiteral(".profile"));
+        if (!old.isEmpty()) {
+            QVERIFY(writeFile(saved, old));
+            QVERIFY(QFile::setPermissions(saved,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        }
+        if (link == QLatin1String("to file"))
+            QVERIFY(writeFile(linkTarget, "the user's private file"));
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(linkTarget, saved));
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QString description;
+        try {
+            saveResultCopy(source, destination);
+        } catch (const QuenlideError &error) {
+            description = error.description();
+        }
+        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(description, QString());
+        QCOMPARE(contents(saved), data);
+        QCOMPARE(contents(source), data);
+        QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+        // The link itself is replaced; what it pointed to is neither written nor created.
+        QVERIFY(!QFileInfo(saved).isSymLink());
+        if (link == QLatin1String("to file"))
+            QCOMPARE(contents(linkTarget), QByteArray("the user's private file"));
+        QCOMPARE(names(elsewhere.path()).size(), link == QLatin1String("to file") ? 1 : 0);
+        // A replaced file keeps its permissions; anything else gets those of a new file.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat entry {};
+        QCOMPARE(::stat(QFile::encodeName(saved).constData(), &entry), 0);
+        QCOMPARE(entry.st_mode & 0777, old.isEmpty() ? 0666 & ~mask : 0640u);
+    });
 }
 
 void TestResultSaver::failedCopyKeepsDestination_data()
@@ -139,12 +168,17 @@ void TestResultSaver::failedCopyKeepsDestination_data()
     QTest::newRow("read-only output folder") << "read-only folder";
     QTest::newRow("read-only destination file") << "read-only file";
     QTest::newRow("stopped while copying") << "stopped";
+    // Where no copy can be made beside it, only a file that may be written in place is.
+    QTest::newRow("read-only file, read-only folder") << "read-only file, read-only folder";
+    QTest::newRow("link, read-only folder") << "link, read-only folder";
+    QTest::newRow("hard link, read-only folder") << "hard link, read-only folder";
+    QTest::newRow("stopped, read-only folder") << "stopped, read-only folder";
 }
 
 void TestResultSaver::failedCopyKeepsDestination()
 {
     QFETCH(QString, how);
-    const bool needsPermissions = how.startsWith(QLatin1String("read-only"));
+    const bool noFile = how == QLatin1String("read-only folder");
     // Root writes whatever the permissions say; a user of the program does not.
     asOrdinaryUser([&] {
         QTemporaryDir work;
@@ -152,37 +186,44 @@ void TestResultSaver::failedCopyKeepsDestination()
         QString source = work.filePath(QStringLiteral("tvorin11111111.mp4"));
         QVERIFY(writeFile(source, "new result"));
         const QString destination = out.filePath(QStringLiteral("clip.mp4"));
-        if (how == QLatin1String("folder")) {
+        // What the links lead to: the user's file elsewhere.
+        const QString usersFile = work.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(writeFile(usersFile, "the user's file"));
+        if (how == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
-        } else {
+        else if (how.startsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(usersFile, destination));
+        else if (how.startsWith(QLatin1String("hard link")))
+            QCOMPARE(::link(QFile::encodeName(usersFile).constData(),
+                            QFile::encodeName(destination).constData()),
+                     0);
+        else if (!noFile)
             QVERIFY(writeFile(destination, "the user's file"));
-        }
         if (how == QLatin1String("no source"))
             source = work.filePath(QStringLiteral("gone.mp4"));
-        if (how == QLatin1String("read-only folder"))
-            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
-        if (how == QLatin1String("read-only file"))
+        if (how.startsWith(QLatin1String("read-only file")))
             QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
+        if (how.endsWith(QLatin1String("read-only folder")))
+            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
 
         // Once stopped, the copy goes no further than the chunk it is on.
-        const std::atomic<bool> stop{how == QLatin1String("stopped")};
+        const std::atomic<bool> stop{how.startsWith(QLatin1String("stopped"))};
         QString description;
         try {
             saveResultCopy(source, destination, &stop);
         } catch (const QuenlideError &error) {
             description = error.description();
         }
-        if (needsPermissions) {
-            QFile::setPermissions(out.path(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (how.startsWith(QLatin1String("read-only file")))
             QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
-        }
         QVERIFY2(!description.isEmpty(), "the copy should have failed");
         if (how == QLatin1String("folder"))
             QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
-        else
+        else if (!noFile)
             QCOMPARE(contents(destination), QByteArray("the user's file"));
-        QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+        QCOMPARE(contents(usersFile), QByteArray("the user's file"));
+        QCOMPARE(names(out.path()), noFile ? QStringList() : QStringList({"clip.mp4"}));
     });
 }
 
@@ -190,61 +231,150 @@ void TestResultSaver::fullDiskKeepsDestination_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("cause"); // what the description must name
+    QTest::addColumn<bool>("inPlace");  // the folder allows no new file
     // A file size limit makes writes fail the way a full disk does, for any user.
     QTest::newRow("file size limit") << "limit"
-                                     << "File too large";
+                                     << "File too large" << false;
     QTest::newRow("full file system") << "tmpfs"
-                                      << "Disk full";
+                                      << "Disk full" << false;
     // Errors that show only when the data reaches the disk: network folders, a failing stick.
     QTest::newRow("final flush fails") << "sync"
-                                       << "Device I/O error";
+                                       << "Device I/O error" << false;
+    // Written in place, the file cannot be kept: the report says so.
+    QTest::newRow("file size limit, written in place") << "limit"
+                                                       << "File too large" << true;
 }
 
 void TestResultSaver::fullDiskKeepsDestination()
 {
     QFETCH(QString, how);
     QFETCH(QString, cause);
+    QFETCH(bool, inPlace);
+    const auto body = [&] {
+        QTemporaryDir work;
+        QTemporaryDir out;
+        const QString source = work.filePath(QStringLiteral("tvorin22222222.mp4"));
+        QVERIFY(writeFile(source, QByteArray(4 * 1024 * 1024, 'v')));
+        const QString destination = out.filePath(QStringLiteral("clip.mp4"));
+        const QByteArray mountPoint = QFile::encodeName(out.path());
+        if (how == QLatin1String("tmpfs")) {
+            // A 64 KiB file system in a mount namespace of this process's own, gone when it ends.
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("mounting a small file system needs root");
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (how == QLatin1String("tmpfs"))
+                ::umount2(mountPoint.constData(), MNT_DETACH);
+        });
+        QVERIFY(writeFile(destination, "the user's file"));
+        if (inPlace)
+            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        if (how == QLatin1String("limit"))
+            small.rlim_cur = 1024 * 1024;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (how == QLatin1String("sync"))
+            g_syncFailure = EIO;
+        QString description;
+        try {
+            saveResultCopy(source, destination);
+        } catch (const QuenlideError &error) {
+            description = error.description();
+        }
+        g_syncFailure = 0;
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString expected = QStringLiteral("Cannot write %1: %2").arg(destination, cause);
+        if (inPlace) {
+            QVERIFY2(description.startsWith(expected) && description.contains("incomplete"),
+                     qPrintable(description));
+        } else {
+            QCOMPARE(description, expected);
+            QCOMPARE(contents(destination), QByteArray("the user's file"));
+        }
+        QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+    };
+    // Root writes whatever the permissions say; a user of the program does not.
+    if (inPlace)
+        asOrdinaryUser(body);
+    else
+        body();
+}
+
+void TestResultSaver::partialCopiesOfEndedSaves_data()
+{
+    QTest::addColumn<bool>("killed"); // the writer, held before its copy is in place
+    QTest::newRow("writer killed") << true;
+    QTest::newRow("writer still running") << false;
+}
+
+void TestResultSaver::partialCopiesOfEndedSaves()
+{
+    QFETCH(bool, killed);
     QTemporaryDir work;
     QTemporaryDir out;
-    const QString source = work.filePath(QStringLiteral("tvorin22222222.mp4"));
-    QVERIFY(writeFile(source, QByteArray(4 * 1024 * 1024, 'v')));
-    const QString destination = out.filePath(QStringLiteral("clip.mp4"));
-    const QByteArray mountPoint = QFile::encodeName(out.path());
-    if (how == QLatin1String("tmpfs")) {
-        // A 64 KiB file system in a mount namespace of this process's own, gone when it ends.
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("mounting a small file system needs root");
+    const QString source = work.filePath(QStringLiteral("tvorin44444444.mp4"));
+    QVERIFY(writeFile(source, "new result"));
+    int reached[2];
+    QCOMPARE(::pipe2(reached, O_CLOEXEC), 0);
+    g_syncReached = reached[1];
+    g_holdNextSync = true;
+    pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            saveResultCopy(source, out.filePath(QStringLiteral("first.mp4")));
+        } catch (...) {
+        }
+        ::_exit(1);
     }
-    const auto unmount = qScopeGuard([&] {
-        if (how == QLatin1String("tmpfs"))
-            ::umount2(mountPoint.constData(), MNT_DETACH);
+    g_holdNextSync = false;
+    ::close(reached[1]);
+    const auto end = [&] {
+        ::kill(child, SIGKILL);
+        ::waitpid(std::exchange(child, 0), nullptr, 0);
+    };
+    const auto cleanUp = qScopeGuard([&] {
+        if (child > 0)
+            end();
+        ::close(reached[0]);
     });
-    QVERIFY(writeFile(destination, "the user's file"));
+    pollfd ready{reached[0], POLLIN, 0};
+    char byte = 0;
+    QVERIFY2(::poll(&ready, 1, 10000) == 1 && ::read(reached[0], &byte, 1) == 1,
+             "the first save should have reached its sync");
+    const QString partial = names(out.path()).value(0);
+    QVERIFY2(partial.contains(QStringLiteral("-%1-").arg(child)), qPrintable(partial));
+    if (killed)
+        end();
+    // Everything else stays: names like it, such a copy of another machine, and a link and a
+    // folder under names of the very same form.
+    QString otherMachine = partial;
+    otherMachine.replace(QRegularExpression("quenlide-.*-([0-9]+-)"), "quenlide-elsewhere-\\1");
+    QString link = partial;
+    link[link.size() - 6] = link.at(link.size() - 6) == u'a' ? u'b' : u'a';
+    QString folder = link;
+    folder[folder.size() - 7] = folder.at(folder.size() - 7) == u'a' ? u'b' : u'a';
+    const QStringList files = {".profile", ".first.mp4.AbCdEfGh", partial.mid(1), partial + ".old",
+                               otherMachine};
+    for (const QString &name : files)
+        QVERIFY(writeFile(out.filePath(name), "the user's"));
+    QVERIFY(QFile::link(out.filePath(QStringLiteral(".profile")), out.filePath(link)));
+    QVERIFY(QDir(out.path()).mkdir(folder));
 
-    rlimit old{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    if (how == QLatin1String("limit"))
-        small.rlim_cur = 1024 * 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    if (how == QLatin1String("sync"))
-        g_syncFailure = EIO;
-    QString description;
-    try {
-        saveResultCopy(source, destination);
-    } catch (const QuenlideError &error) {
-        description = error.description();
-    }
-    g_syncFailure = 0;
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-
-    QCOMPARE(description, QStringLiteral("Cannot write %1: %2").arg(destination, cause));
-    QCOMPARE(contents(destination), QByteArray("the user's file"));
-    QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
+    saveResultCopy(source, out.filePath(QStringLiteral("second.mp4")));
+    QStringList expected = files + QStringList({link, folder, "second.mp4"});
+    if (!killed)
+        expected << partial;
+    expected.sort();
+    QCOMPARE(names(out.path()), expected);
 }
 
 void TestResultSaver::sourceItselfIsNeverWritten_data()

@@ -9,7 +9,9 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,42 +54,156 @@ public:
     TemporaryCopy &operator=(const TemporaryCopy &) = delete;
     ~TemporaryCopy()
     {
-        if (fd >= 0)
-            ::close(fd);
+        // The name goes before the lock, so no other save finds the copy unlocked meanwhile.
         if (!name.isEmpty())
             ::unlink(name.constData());
+        if (fd >= 0)
+            ::close(fd);
+        if (lock >= 0)
+            ::close(lock);
     }
 
     int fd = -1;
+    // A second descriptor of the copy that keeps its lock once `fd` is closed.
+    int lock = -1;
     QByteArray name;
 };
 
-// Creates a new file with a name of its own beside `destination`. O_EXCL with O_NOFOLLOW never
-// opens anything that is already there, link or not; the mode is that of any new file
-// (0666 less the umask).
-void createBeside(const QByteArray &destination, TemporaryCopy &copy)
+// A partial copy is named ".<name>.quenlide-<host>-<pid>-<random>.part" and locked (flock) by
+// its writer for as long as it exists. The lock, not the pid, tells a running writer: the kernel
+// drops it however the writer ends, and a pid may be reused or belong to another pid namespace.
+// The host name keeps a save away from the copies of other machines in a shared folder, where
+// the locks may not reach across.
+const char kPartialSuffix[] = ".part";
+
+bool isAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+QByteArray partialMarker()
+{
+    char host[256] = {};
+    QByteArray kept;
+    if (::gethostname(host, sizeof host - 1) == 0) {
+        for (const char *c = host; *c && kept.size() < 32; ++c) {
+            if (isAsciiLetterOrDigit(*c) || *c == '-')
+                kept += *c;
+        }
+    }
+    return ".quenlide-" + (kept.isEmpty() ? QByteArray("host") : kept) + '-';
+}
+
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kRandomLetters = 8;
+
+// True for exactly the names this program gives its partial copies on this machine.
+bool isPartialCopyName(const QByteArray &name, const QByteArray &marker)
+{
+    if (!name.startsWith('.') || !name.endsWith(kPartialSuffix))
+        return false;
+    const qsizetype at = name.lastIndexOf(marker);
+    if (at < 2)
+        return false;
+    // What is left is "<pid>-<random>".
+    const qsizetype start = at + marker.size();
+    const QByteArray rest =
+        name.mid(start, name.size() - start - qsizetype(sizeof kPartialSuffix - 1));
+    const qsizetype dash = rest.indexOf('-');
+    if (dash < 1 || rest.size() - dash - 1 != kRandomLetters)
+        return false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const char c = rest.at(i);
+        if (i < dash ? !(c >= '0' && c <= '9') : i > dash && !isAsciiLetterOrDigit(c))
+            return false;
+    }
+    return true;
+}
+
+bool sameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes from `folder` the partial copies of saves that no longer run: an ordinary file with
+// such a name whose lock nobody holds. Links, folders and every other name stay. Best effort:
+// what cannot be looked at or removed stays as it is.
+void removeAbandonedCopies(const QByteArray &folder, const QByteArray &marker)
+{
+    const int dirFd =
+        ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    const auto closeDir = qScopeGuard([dirFd] { ::close(dirFd); });
+    QList<QByteArray> candidates;
+    if (DIR *dir = ::fdopendir(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0))) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (isPartialCopyName(name, marker))
+                candidates.append(name);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray &name : std::as_const(candidates)) {
+        struct stat before {};
+        if (::fstatat(dirFd, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(before.st_mode))
+            continue;
+        const int fd = ::openat(dirFd, name.constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat now {};
+        // A shared lock is enough to know that no writer holds its exclusive one; a file
+        // system without locks fails here, and the copy stays.
+        if (::fstat(fd, &opened) == 0 && sameInode(before, opened) &&
+            ::flock(fd, LOCK_SH | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameInode(now, opened))
+            ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+    }
+}
+
+// Creates a new file with a name of its own beside `destination`, locked as the copy of a
+// running save. O_EXCL with O_NOFOLLOW never opens anything that is already there, link or not;
+// the mode is that of any new file (0666 less the umask).
+void createBeside(const QByteArray &destination, const QByteArray &marker, TemporaryCopy &copy)
 {
     const qsizetype slash = destination.lastIndexOf('/');
-    // Shortened, so that a name near the file system's limit still leaves room for the suffix.
-    const QByteArray stem =
-        destination.left(slash + 1) + '.' + destination.mid(slash + 1).left(200) + '.';
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Shortened, so that a name near the file system's limit still leaves room for the rest.
+    const QByteArray stem = destination.left(slash + 1) + '.' +
+                            destination.mid(slash + 1).left(150) + marker +
+                            QByteArray::number(::getpid()) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[8];
+        unsigned char random[kRandomLetters];
         if (::getrandom(random, sizeof random, 0) != sizeof random)
             break;
         QByteArray name = stem;
         for (unsigned char byte : random)
-            name += letters[byte % (sizeof letters - 1)];
+            name += kLetters[byte % (sizeof kLetters - 1)];
+        name += kPartialSuffix;
         const int fd =
             ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            copy.fd = fd;
-            copy.name = name;
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             return;
         }
-        if (errno != EEXIST)
-            return;
+        // Another save that took the lock first removes this copy as abandoned: start afresh.
+        // Where the file system has no locks, the copy goes unlocked, and no save removes it.
+        struct stat opened {};
+        struct stat named {};
+        if ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+            ::fstat(fd, &opened) != 0 || ::lstat(name.constData(), &named) != 0 ||
+            !sameInode(opened, named)) {
+            ::close(fd);
+            continue;
+        }
+        copy.fd = fd;
+        copy.name = name;
+        return;
     }
 }
 
@@ -106,6 +222,91 @@ bool writeAll(int fd, const char *data, qint64 size)
         size -= written;
     }
     return true;
+}
+
+void stopIfAsked(const std::atomic<bool> *cancel, const QString &destination)
+{
+    if (cancel && cancel->load())
+        throw QuenlideError(QStringLiteral("Saving %1 was stopped.").arg(destination));
+}
+
+// Copies the rest of `in` to `out`, then syncs `out`; `cancel` is looked at between chunks.
+void copyAndSync(int in, int out, const QString &source, const QString &destination,
+                 const std::atomic<bool> *cancel)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        stopIfAsked(cancel, destination);
+        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failWith(errno, "Cannot read", source);
+        if (got == 0)
+            break;
+        if (!writeAll(out, buffer.constData(), got))
+            failWith(errno, "Cannot write", destination);
+    }
+    stopIfAsked(cancel, destination);
+    // A file system that cannot sync at all is no failure; one that found no room or a bad
+    // disk is.
+    if (::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
+        failWith(errno, "Cannot write", destination);
+}
+
+// For a folder that allows no new file (`createError`): the existing file is written over where
+// it is, as no copy can be made beside it. It keeps its inode, owner and permissions, but a
+// failure or a kill half-way leaves it incomplete. Only an ordinary file with no other name is
+// written, opened without following a link, and never the work file itself.
+void writeInPlace(int in, const QString &source, const QString &destination,
+                  const struct stat &entry, int createError, const std::atomic<bool> *cancel)
+{
+    const auto refuse = [&](const QString &why) {
+        throw QuenlideError(
+            QStringLiteral("Cannot write %1: %2; the folder allows no new file, and %3")
+                .arg(destination, systemErrorText(createError), why));
+    };
+    if (S_ISLNK(entry.st_mode))
+        refuse(QStringLiteral("a link there is not written through."));
+    if (!S_ISREG(entry.st_mode))
+        refuse(QStringLiteral("what is there is not an ordinary file."));
+    const int out = ::open(QFile::encodeName(destination).constData(),
+                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (out < 0 && errno == ELOOP)
+        refuse(QStringLiteral("a link there is not written through."));
+    if (out < 0)
+        failWith(errno, "Cannot write", destination);
+    bool open = true;
+    const auto closeOut = qScopeGuard([&] {
+        if (open)
+            ::close(out);
+    });
+    // Looked at again through the descriptor: the entry may have changed since it was checked.
+    struct stat opened {};
+    struct stat work {};
+    if (::fstat(out, &opened) != 0 || ::fstat(in, &work) != 0)
+        failWith(errno, "Cannot write", destination);
+    if (!S_ISREG(opened.st_mode))
+        refuse(QStringLiteral("what is there is not an ordinary file."));
+    if (sameInode(opened, work))
+        refuse(QStringLiteral("the file there is the converted file itself."));
+    // Another name would change along with it, unseen where the user looks.
+    if (opened.st_nlink != 1)
+        refuse(QStringLiteral("the file there has other names (hard links)."));
+    stopIfAsked(cancel, destination);
+    try {
+        if (::ftruncate(out, 0) != 0)
+            failWith(errno, "Cannot write", destination);
+        // Stopping now would only leave the file cut short: the copy goes on to the end.
+        copyAndSync(in, out, source, destination, nullptr);
+        open = false;
+        if (::close(out) != 0)
+            failWith(errno, "Cannot write", destination);
+    } catch (const QuenlideError &error) {
+        throw QuenlideError(error.description() +
+                            QStringLiteral(" The file was being written in place, as the folder "
+                                           "allows no new file, and is now incomplete."));
+    }
 }
 
 } // namespace
@@ -139,36 +340,31 @@ void saveResultCopy(const QString &source, const QString &destination,
         failWith(errno, "Cannot read", source);
     const auto closeIn = qScopeGuard([in] { ::close(in); });
 
+    // Partial copies of saves that no longer run are this program's own leftovers.
+    const QByteArray marker = partialMarker();
+    removeAbandonedCopies(target.left(target.lastIndexOf('/') + 1), marker);
     TemporaryCopy copy;
-    createBeside(target, copy);
-    if (copy.fd < 0)
-        failWith(errno, "Cannot write", destination);
+    createBeside(target, marker, copy);
+    if (copy.fd < 0) {
+        const int error = errno;
+        // The folder forbids new files (not a read-only file system, where nothing can be
+        // written): an existing file the user may write is written where it is.
+        if (present && (error == EACCES || error == EPERM)) {
+            writeInPlace(in, source, destination, entry, error, cancel);
+            return;
+        }
+        failWith(error, "Cannot write", destination);
+    }
     // A replaced file keeps its permissions (a private file stays private); where they cannot
     // be set the copy keeps those of a new file.
     if (present && S_ISREG(entry.st_mode))
         (void)::fchmod(copy.fd, entry.st_mode & 0777);
 
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    const auto cancelled = [&] {
-        if (cancel && cancel->load())
-            throw QuenlideError(QStringLiteral("Saving %1 was stopped.").arg(destination));
-    };
-    for (;;) {
-        cancelled();
-        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failWith(errno, "Cannot read", source);
-        if (got == 0)
-            break;
-        if (!writeAll(copy.fd, buffer.constData(), got))
-            failWith(errno, "Cannot write", destination);
-    }
-    // Only a complete copy on the disk may take the destination's name. A file system that
-    // cannot sync at all is no failure; one that found no room or a bad disk is.
-    cancelled();
-    if (::fsync(copy.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+    // Only a complete copy on the disk may take the destination's name.
+    copyAndSync(in, copy.fd, source, destination, cancel);
+    // The lock stays until the copy has its final name, so no other save takes it for abandoned.
+    copy.lock = ::fcntl(copy.fd, F_DUPFD_CLOEXEC, 0);
+    if (copy.lock < 0)
         failWith(errno, "Cannot write", destination);
     const int fd = std::exchange(copy.fd, -1);
     if (::close(fd) != 0)
