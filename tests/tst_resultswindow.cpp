@@ -389,6 +389,9 @@ void TestResultsWindow::saveFailing(const QString &how, int reports)
     }
     if (how == QLatin1String("read-only")) {
         QVERIFY(writeFile(m_out->filePath(QStringLiteral("first.mp4")), "the user's file"));
+        // A file the user may write would be written in place.
+        QVERIFY(
+            QFile::setPermissions(m_out->filePath(QStringLiteral("first.mp4")), QFile::ReadOwner));
         QVERIFY(QFile::setPermissions(m_out->path(), QFile::ReadOwner | QFile::ExeOwner));
     }
     const QStringList before = names(QFileInfo(folder).absolutePath());
