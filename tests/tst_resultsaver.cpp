@@ -369,6 +369,8 @@ void TestResultSaver::partialCopiesOfEndedSaves()
     QVERIFY(QFile::link(out.filePath(QStringLiteral(".profile")), out.filePath(link)));
     QVERIFY(QDir(out.path()).mkdir(folder));
 
+    // What the next save into the folder does.
+    removeAbandonedPartialCopies(out.path());
     saveResultCopy(source, out.filePath(QStringLiteral("second.mp4")));
     QStringList expected = files + QStringList({link, folder, "second.mp4"});
     if (!killed)

@@ -18,9 +18,11 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -330,6 +332,12 @@ void TestResultsWindow::saveCopiesEveryResult()
         works.append(addResult(displayNames[i], QByteArray("result ") + QByteArray::number(i)));
     // A file of a destination's name is already there: it is replaced without a question.
     QVERIFY(writeFile(m_out->filePath(expectedFiles.first()), QByteArray(10000, 'o')));
+    // A save killed half-way left its temporary copy, which nobody holds any more: it goes.
+    QString host = QSysInfo::machineHostName();
+    host.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")));
+    QVERIFY(writeFile(
+        m_out->filePath(QStringLiteral(".a.mp4.quenlide-%1-1-abcdefgh.part").arg(host.left(32))),
+        "half"));
     m_form->Text1->setText(m_out->path() + (trailingSlash ? QStringLiteral("/") : QString()));
 
     for (int pass = 0; pass < 2; ++pass) { // saving again replaces the first copies

@@ -311,6 +311,11 @@ void writeInPlace(int in, const QString &source, const QString &destination,
 
 } // namespace
 
+void removeAbandonedPartialCopies(const QString &folder)
+{
+    removeAbandonedCopies(QFile::encodeName(folder), partialMarker());
+}
+
 void saveResultCopy(const QString &source, const QString &destination,
                     const std::atomic<bool> *cancel)
 {
@@ -340,9 +345,7 @@ void saveResultCopy(const QString &source, const QString &destination,
         failWith(errno, "Cannot read", source);
     const auto closeIn = qScopeGuard([in] { ::close(in); });
 
-    // Partial copies of saves that no longer run are this program's own leftovers.
     const QByteArray marker = partialMarker();
-    removeAbandonedCopies(target.left(target.lastIndexOf('/') + 1), marker);
     TemporaryCopy copy;
     createBeside(target, marker, copy);
     if (copy.fd < 0) {

@@ -266,8 +266,12 @@ void ResultsWindow::startNextCopy()
             destination = job.folder + QLatin1Char('/') + m_results->displayName(job.next);
         });
         const QString source = m_results->workPath(job.next);
-        job.copier.reset(QThread::create([&job, source, destination] {
+        const bool first = job.next == 0;
+        job.copier.reset(QThread::create([&job, source, destination, first] {
             try {
+                // A save killed half-way left its temporary file; this program's own to remove.
+                if (first)
+                    removeAbandonedPartialCopies(job.folder);
                 saveResultCopy(source, destination, &job.cancel);
             } catch (...) {
                 job.failure = std::current_exception();
