@@ -18,7 +18,7 @@ packages=(
     desktop-file-utils dpkg-dev file
     # Called by the tests, checks and benchmarks (scripts/check_setup.sh keeps this in step
     # with their `require` lines).
-    strace procps lintian appstream bc
+    strace procps lintian appstream bc binutils
     # Wayland and window-manager runs of the program.
     qt6-wayland weston openbox
 )
