@@ -59,6 +59,8 @@ private slots:
     void secondStartDoesNothing();
     void rowsRemovedDuringTheRun_data();
     void rowsRemovedDuringTheRun();
+    void signalsOfARun();
+    void stopWhileItsMessageBoxIsOpen();
 
 private:
     QString source(const QString &name);
@@ -69,7 +71,8 @@ private:
     QStringList workFiles() const;
     QList<QList<QByteArray>> calls() const { return readConverterLog(m_log); }
     QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const;
-    void start() { m_form->PushButton2->click(); }
+    // "Start Converting", then the run's end.
+    void start();
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_program;
@@ -111,6 +114,12 @@ void TestBatchRun::cleanup()
     m_files.reset();
     m_temp.reset();
     m_program.reset();
+}
+
+void TestBatchRun::start()
+{
+    m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
 }
 
 QString TestBatchRun::source(const QString &name)
@@ -272,8 +281,11 @@ void TestBatchRun::progressFollowsTheRows()
         texts.append(m_form->ProgressBar1->text());
     });
     sampler.start();
-    start();
-    sampler.stop();
+    connect(&m_form->batchRun(), &BatchRun::finished, &sampler, &QTimer::stop);
+    m_form->PushButton2->click();
+    // The click returns at once; the run goes on from the event loop.
+    QVERIFY(m_form->batchRun().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
 
     QList<int> seen;
     for (const auto &arguments : values)
@@ -284,6 +296,10 @@ void TestBatchRun::progressFollowsTheRows()
     QVERIFY(pointers.size() >= 4);
     QVERIFY(std::all_of(pointers.begin(), pointers.end(),
                         [](int value) { return value == PointerHourglass; }));
+    // Until the first converter has started, the bar keeps the text it had.
+    while (!texts.isEmpty() && texts.first() == QLatin1String("Progress Bar"))
+        texts.removeFirst();
+    QVERIFY(texts.size() >= 4);
     const QRegularExpression waiting(QStringLiteral("^Please wait\\.\\. [1-9][0-9]*$"));
     for (const QString &text : texts)
         QVERIFY2(waiting.match(text).hasMatch(), qPrintable(text));
@@ -507,14 +523,17 @@ void TestBatchRun::closingStopsTheConverter()
     // What is true at the moment the program is told to end.
     bool converterGone = false;
     QStringList filesLeft{"not checked"};
+    QElapsedTimer timer;
+    qint64 endedAfter = -1;
     connect(m_form.get(), &MainWindow::programEndRequested, this, [&] {
+        endedAfter = timer.elapsed();
         QFile file(pidFile);
         const pid_t pid = file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
         converterGone = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
         filesLeft = workFiles();
     });
     QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
-    QElapsedTimer timer;
+    qint64 closeReturnedAfter = -1;
     QString runFolderBefore;
     QTimer trigger;
     trigger.setInterval(20);
@@ -533,11 +552,14 @@ void TestBatchRun::closingStopsTheConverter()
             ::raise(how == QLatin1String("SIGTERM")  ? SIGTERM
                     : how == QLatin1String("SIGHUP") ? SIGHUP
                                                      : SIGINT);
+        closeReturnedAfter = timer.elapsed();
     });
     trigger.start();
-    start();
-    QVERIFY2(timer.elapsed() < withinMs, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(ended.size(), 1);
+    m_form->PushButton2->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, withinMs + 5000);
+    QVERIFY2(endedAfter < withinMs, qPrintable(QString::number(endedAfter)));
+    // Closing never waits for the converter: the window's thread stays free meanwhile.
+    QVERIFY2(closeReturnedAfter < 200, qPrintable(QString::number(closeReturnedAfter)));
     QVERIFY(converterGone);
     // The finished work file goes as well as the partial one, and the folder with them.
     QCOMPARE(filesLeft, QStringList());
@@ -547,6 +569,9 @@ void TestBatchRun::closingStopsTheConverter()
     QVERIFY(m_seams->messages.shown.isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->batchRun().isActive());
+    // Nothing starts once the program is ending.
+    m_form->PushButton2->click();
     QVERIFY(!m_form->batchRun().isActive());
 }
 
@@ -596,6 +621,61 @@ void TestBatchRun::rowsRemovedDuringTheRun()
         names.append(resultsWindow->results().displayName(i));
     QCOMPARE(names, converted);
     QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
+}
+
+void TestBatchRun::signalsOfARun()
+{
+    // The run alone, as the windows see it: pairs of display name and work path, then the end.
+    BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_program->path());
+    QSignalSpy cleared(&run, &BatchRun::resultsCleared);
+    QSignalSpy added(&run, &BatchRun::resultAdded);
+    QSignalSpy pointers(&run, &BatchRun::pointerChanged);
+    QSignalSpy ready(&run, &BatchRun::resultsReady);
+    QSignalSpy finished(&run, &BatchRun::finished);
+    m_form->inputList().AddInputFile(source(QStringLiteral("one.wmv")));
+    m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+    m_form->inputList().AddInputFile(source(QStringLiteral("three.wmv")));
+    run.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.first(), QVariantList({2, 3}));
+    QCOMPARE(cleared.size(), 1);
+    const auto log = calls();
+    QCOMPARE(log.size(), 3);
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added[0], QVariantList({"one.mp4", QFile::decodeName(log[0].last())}));
+    QCOMPARE(added[1], QVariantList({"three.mp4", QFile::decodeName(log[2].last())}));
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().first(), added[0][1]);
+    QCOMPARE(pointers.first().first().toInt(), 11);
+    QCOMPARE(pointers.last().first().toInt(), 0);
+    QVERIFY(!run.isActive());
+}
+
+void TestBatchRun::stopWhileItsMessageBoxIsOpen()
+{
+    // A stop (the program ending) while "Failed to convert." is open is done at once; the run
+    // then gives up where it stood, and no run can begin under the open box.
+    BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_program->path());
+    QSignalSpy stopped(&run, &BatchRun::stopped);
+    QSignalSpy finished(&run, &BatchRun::finished);
+    m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+    bool stoppedWhileOpen = false;
+    bool startedUnderTheBox = true;
+    m_seams->messages.onShow = [&](const MessageRequest &) {
+        run.stop();
+        stoppedWhileOpen = stopped.wait(2000);
+        run.start();
+        startedUnderTheBox = run.isActive();
+    };
+    run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_seams->messages.shown.isEmpty(), 20000);
+    QVERIFY(stoppedWhileOpen);
+    QVERIFY(!startedUnderTheBox);
+    QVERIFY(!run.isActive());
+    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    QCOMPARE(calls().size(), 1);
+    QCOMPARE(stopped.size(), 1);
+    QCOMPARE(finished.size(), 0);
 }
 
 QTEST_MAIN(TestBatchRun)

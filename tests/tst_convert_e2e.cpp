@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "convert/batchrun.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
@@ -128,6 +129,7 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     m_form->inputList().AddInputFile(m_corruptClip);
     m_form->inputList().AddInputFile(m_clips.filePath(QStringLiteral("missing.wmv")));
     m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
 
     ResultsWindow *results = m_form->resultsWindow();
     QStringList names;
@@ -158,6 +160,7 @@ void TestConvertEndToEnd::converterBesideTheProgram()
     QVERIFY(QFile::link(m_ffmpeg, m_program->filePath(QStringLiteral("ffmpeg"))));
     m_form->inputList().AddInputFile(m_goodClips.last());
     m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
     QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
     QCOMPARE(streams(m_form->resultsWindow()->mColMP4Files().first()),
              QStringList({"mpeg4,video", "aac,audio"}));
@@ -170,6 +173,7 @@ void TestConvertEndToEnd::noConverterAnywhere()
     for (const QString &clip : m_goodClips)
         m_form->inputList().AddInputFile(clip);
     m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_form->resultsWindow()->isVisible());

@@ -380,7 +380,7 @@ void TestMainWindow::closingEndsTheProgram()
         // The walk ended there: not a row was added.
         QCOMPARE(m_form->inputList().count(), 0);
     }
-    QCOMPARE(ended.size(), 1);
+    QTRY_COMPARE(ended.size(), 1);
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_seams->messages.shown.isEmpty());
 }

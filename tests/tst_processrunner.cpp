@@ -3,12 +3,13 @@
 #include "testenv.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -54,13 +55,15 @@ private slots:
     void neitherInputNorOutputCanStall();
     void stopEndsTheProcess_data();
     void stopEndsTheProcess();
+    void stopWithNothingRunning();
 
 private:
-    // Runs the stand-in converter, recording every text it shows.
-    int run(const QStringList &arguments = {}, RunControl *control = nullptr);
+    // Runs the stand-in converter, recording every text shown; the result once it is reported.
+    int run(const QStringList &arguments = {}, int timeoutMs = 10000);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<ProcessRunner> m_runner;
     QStringList m_texts;
 };
 
@@ -69,20 +72,27 @@ void TestProcessRunner::init()
     QVERIFY(QFileInfo(fakeConverterPath()).isExecutable());
     m_dir = std::make_unique<QTemporaryDir>();
     m_env = std::make_unique<ScopedEnv>();
+    m_runner = std::make_unique<ProcessRunner>();
     m_texts.clear();
+    connect(m_runner.get(), &ProcessRunner::progressText, this,
+            [this](const QString &text) { m_texts.append(text); });
 }
 
 void TestProcessRunner::cleanup()
 {
+    m_runner.reset();
     m_env.reset();
     m_dir.reset();
 }
 
-int TestProcessRunner::run(const QStringList &arguments, RunControl *control)
+int TestProcessRunner::run(const QStringList &arguments, int timeoutMs)
 {
-    return RunAndWait(
-        fakeConverterPath(), arguments, 0, [this](const QString &text) { m_texts.append(text); },
-        control);
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    if (!m_runner->RunAndWait(fakeConverterPath(), arguments, 0))
+        return INT_MIN;
+    if (!finished.wait(timeoutMs))
+        return INT_MIN + 1;
+    return finished.first().first().toInt();
 }
 
 void TestProcessRunner::windowStyle_data()
@@ -134,10 +144,15 @@ void TestProcessRunner::startFailures()
         QVERIFY(writeFile(program, "#!/bin/sh\nexit 0\n"));
         QVERIFY(::chmod(QFile::encodeName(program).constData(), 0644) == 0);
     }
-    int shown = 0;
-    const int result = RunAndWait(program, {}, 0, [&](const QString &) { ++shown; });
-    QCOMPARE(result, kStartFailedBase + errorNumber);
-    QCOMPARE(shown, 0); // returned at once, the bar's text untouched
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(m_runner->RunAndWait(program, {}, 0));
+    QVERIFY(finished.isEmpty()); // reported from the event loop, not from inside the call
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toInt(), kStartFailedBase + errorNumber);
+    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed()))); // no pause
+    QVERIFY(m_texts.isEmpty()); // the bar's text untouched
 }
 
 void TestProcessRunner::exitCodes_data()
@@ -176,9 +191,10 @@ void TestProcessRunner::pollCounter()
     QFETCH(int, highest);
     m_env->set("FAKECONVERTER_SLEEP_MS", QByteArray::number(sleepMs));
     QElapsedTimer timer;
+    qint64 elapsed = -1;
+    connect(m_runner.get(), &ProcessRunner::finished, this, [&] { elapsed = timer.elapsed(); });
     timer.start();
     QCOMPARE(run(), 0);
-    const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 100, qPrintable(QString::number(elapsed)));
     QVERIFY(!m_texts.isEmpty());
     // Every poll shows the next number, with nothing but the text's own blank in between.
@@ -190,9 +206,15 @@ void TestProcessRunner::pollCounter()
 
 void TestProcessRunner::eachCallCountsFromOne()
 {
-    QCOMPARE(run(), 0);
+    m_env->set("FAKECONVERTER_SLEEP_MS", "150");
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    QVERIFY(m_runner->RunAndWait(fakeConverterPath(), {}));
+    // One program at a time: a second call meanwhile starts nothing.
+    QVERIFY(!m_runner->RunAndWait(fakeConverterPath(), {}));
+    QVERIFY(finished.wait(5000));
     const qsizetype first = m_texts.size();
     QCOMPARE(run(), 0);
+    QCOMPARE(finished.size(), 2); // none for the refused call
     QVERIFY(m_texts.size() > first);
     QCOMPARE(m_texts[first], QStringLiteral("Please wait.. 1"));
 }
@@ -206,7 +228,7 @@ void TestProcessRunner::windowEventsGoOnWhileWaiting()
     connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start();
     QCOMPARE(run(), 0);
-    // A 10 ms timer keeps firing through the 100 ms pauses: the wait never blocks the thread.
+    // A 10 ms timer keeps firing while the program runs: the wait never blocks the thread.
     QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
 }
 
@@ -233,23 +255,23 @@ void TestProcessRunner::neitherInputNorOutputCanStall()
     // Reads its input to the end and writes far more than a pipe holds, on both channels.
     m_env->set("FAKECONVERTER_READ_STDIN", "1");
     m_env->set("FAKECONVERTER_NOISE", QByteArray::number(4 * 1024 * 1024));
-    RunControl control;
-    QTimer::singleShot(20000, [&] { control.stop(); }); // a stalled converter fails the test
-    QCOMPARE(run({}, &control), 0);
-    QVERIFY(!control.stopRequested());
+    QCOMPARE(run({}, 20000), 0); // a stalled converter fails the test
 }
 
 void TestProcessRunner::stopEndsTheProcess_data()
 {
     QTest::addColumn<bool>("ignoresTerminate");
+    QTest::addColumn<int>("stopAfterMs"); // 0: while it is still being started
     QTest::addColumn<int>("expected");
-    QTest::newRow("ends on terminate") << false << -SIGTERM;
-    QTest::newRow("killed after the grace") << true << -SIGKILL;
+    QTest::newRow("ends on terminate") << false << 400 << -SIGTERM;
+    QTest::newRow("killed after the grace") << true << 400 << -SIGKILL;
+    QTest::newRow("stopped while starting") << false << 0 << -SIGTERM;
 }
 
 void TestProcessRunner::stopEndsTheProcess()
 {
     QFETCH(bool, ignoresTerminate);
+    QFETCH(int, stopAfterMs);
     QFETCH(int, expected);
     const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
     const QString childPidFile = m_dir->filePath(QStringLiteral("child"));
@@ -259,35 +281,57 @@ void TestProcessRunner::stopEndsTheProcess()
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
     if (ignoresTerminate)
         m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
-    RunControl control;
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    QSignalSpy stopped(m_runner.get(), &ProcessRunner::stopped);
     QElapsedTimer timer;
-    qint64 stoppedAt = -1;
-    bool goneWhenStopReturned = false;
-    bool childGoneWhenStopReturned = false;
-    QTimer::singleShot(400, [&] {
-        QVERIFY(control.running());
-        const pid_t child = pidFrom(childPidFile);
-        QVERIFY(child > 0 && !processGone(child));
-        timer.start();
-        control.stop(std::chrono::milliseconds(500));
-        stoppedAt = timer.elapsed();
-        goneWhenStopReturned = processGone(pidFrom(pidFile));
-        childGoneWhenStopReturned = processGone(child);
+    qint64 stopReturnedAfter = -1;
+    qint64 stoppedAfter = -1;
+    bool goneWhenStopped = false;
+    bool childGoneWhenStopped = false;
+    connect(m_runner.get(), &ProcessRunner::stopped, this, [&] {
+        stoppedAfter = timer.elapsed();
+        goneWhenStopped = processGone(pidFrom(pidFile));
+        childGoneWhenStopped = processGone(pidFrom(childPidFile));
     });
-    const int result = run({}, &control);
-    const qint64 returnedAfter = timer.elapsed();
-    QCOMPARE(result, expected);
-    QVERIFY(control.stopRequested());
-    QVERIFY(!control.running());
-    QVERIFY(goneWhenStopReturned);
-    QVERIFY(childGoneWhenStopReturned);
-    // Terminate is answered at once; a converter that ignores it is killed after the grace.
+    auto stop = [&] {
+        timer.start();
+        m_runner->stop(std::chrono::milliseconds(500));
+        stopReturnedAfter = timer.elapsed();
+    };
+    QVERIFY(m_runner->RunAndWait(fakeConverterPath(), {}, 0));
+    if (stopAfterMs == 0) {
+        stop();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(pidFrom(childPidFile) > 0, 5000);
+        QTest::qWait(stopAfterMs);
+        QVERIFY(m_runner->isBusy());
+        QVERIFY(!processGone(pidFrom(childPidFile)));
+        stop();
+    }
+    QVERIFY(stopped.wait(10000));
+    QCOMPARE(m_runner->result(), expected);
+    QVERIFY(!m_runner->isBusy());
+    QVERIFY(goneWhenStopped);
+    QVERIFY(childGoneWhenStopped);
+    // Stopping never blocks: terminate is answered at once, and a converter that ignores it is
+    // killed after the grace, from a timer.
+    QVERIFY2(stopReturnedAfter < 50, qPrintable(QString::number(stopReturnedAfter)));
     if (ignoresTerminate)
-        QVERIFY2(stoppedAt >= 500, qPrintable(QString::number(stoppedAt)));
+        QVERIFY2(stoppedAfter >= 500, qPrintable(QString::number(stoppedAfter)));
     else
-        QVERIFY2(stoppedAt < 500, qPrintable(QString::number(stoppedAt)));
-    // And the runner returns without another pause.
-    QVERIFY2(returnedAfter - stoppedAt < 100, qPrintable(QString::number(returnedAfter)));
+        QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter)));
+    // And no result follows a stop.
+    QTest::qWait(150);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(stopped.size(), 1);
+}
+
+void TestProcessRunner::stopWithNothingRunning()
+{
+    QSignalSpy stopped(m_runner.get(), &ProcessRunner::stopped);
+    m_runner->stop();
+    QVERIFY(stopped.isEmpty()); // from the event loop, as after a real stop
+    QVERIFY(stopped.wait(1000));
 }
 
 QTEST_GUILESS_MAIN(TestProcessRunner)

@@ -6,7 +6,6 @@
 #include <memory>
 
 class BatchRun;
-class BatchRunHost;
 class ResultsWindow;
 class InputList;
 class InputListView;
@@ -57,8 +56,9 @@ public slots:
     void ListView1_OLEDragDrop(const QStringList &paths);
     void RemoveSelectedInputRow();
     // The one way out, for closing either window and for the end signals: hides the windows,
-    // ends a folder walk, stops the converter with everything it started, removes every work
-    // file of this program run, then asks for the end. Later calls do nothing.
+    // ends a folder walk, stops the converter with everything it started and, once it is gone,
+    // removes every work file of this program run and asks for the end. Returns at once; later
+    // calls do nothing.
     void endProgram();
 
 protected:
@@ -67,13 +67,18 @@ protected:
 private:
     void ApplySkin();
     void layoutControls();
+    // The run's last steps when it converted something: preview, results in place of this.
+    void showResults(const QString &firstWorkPath);
+    // The end once the run has stopped and the results window has shut down.
+    void finishEnding();
 
     AppContext m_context;
     InputList *m_inputList = nullptr;
     WindowPointer *m_pointer = nullptr;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ResultsWindow> m_resultsWindow;
-    std::unique_ptr<BatchRunHost> m_runHost;
     std::unique_ptr<BatchRun> m_run;
     bool m_ending = false;
+    bool m_runStopped = false;
+    bool m_resultsShutDown = false;
 };
