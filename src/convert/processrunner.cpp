@@ -137,7 +137,7 @@ bool ProcessRunner::RunAndWait(const QString &program, const QStringList &argume
     m_counter = 0;
     m_result = 0;
     m_group = 0;
-    m_exited = false;
+    m_ended = false;
     m_stopWanted = false;
     m_process->setProgram(program);
     m_process->setArguments(arguments);
@@ -179,7 +179,7 @@ void ProcessRunner::onStarted()
 void ProcessRunner::onFailedToStart()
 {
     m_result = kStartFailedBase + startErrorNumber(m_process->program());
-    m_exited = true; // nothing runs that a stop would wait for
+    m_ended = true; // nothing runs that a stop would wait for
     if (m_stopWanted) {
         endStop();
         return;
@@ -192,7 +192,7 @@ void ProcessRunner::onFailedToStart()
 
 void ProcessRunner::onProcessEnded()
 {
-    m_exited = true;
+    m_ended = true;
     m_result = finishedCode(*m_process);
     if (m_state == State::Stopping) {
         watchGroup();
@@ -245,7 +245,7 @@ void ProcessRunner::beginStop()
 
 void ProcessRunner::watchGroup()
 {
-    if (m_exited && !groupAlive(m_group)) {
+    if (m_ended && !groupAlive(m_group)) {
         endStop();
         return;
     }

@@ -87,7 +87,7 @@ private:
     int m_counter = 0;
     int m_result = 0;
     pid_t m_group = 0;
-    bool m_exited = false;
+    bool m_ended = false;
     bool m_stopWanted = false; // asked while the program was still being started
     bool m_killed = false;
     std::chrono::milliseconds m_grace = kDefaultGrace;
