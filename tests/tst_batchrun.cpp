@@ -60,7 +60,8 @@ private slots:
     void rowsRemovedDuringTheRun_data();
     void rowsRemovedDuringTheRun();
     void signalsOfARun();
-    void stopWhileItsMessageBoxIsOpen();
+    void stopEndsTheRun_data();
+    void stopEndsTheRun();
 
 private:
     QString source(const QString &name);
@@ -651,31 +652,56 @@ void TestBatchRun::signalsOfARun()
     QVERIFY(!run.isActive());
 }
 
-void TestBatchRun::stopWhileItsMessageBoxIsOpen()
+void TestBatchRun::stopEndsTheRun_data()
 {
-    // A stop (the program ending) while "Failed to convert." is open is done at once; the run
-    // then gives up where it stood, and no run can begin under the open box.
+    QTest::addColumn<bool>("duringTheBox"); // else while the converter runs
+    QTest::newRow("while the converter runs") << false;
+    QTest::newRow("while its message box is open") << true;
+}
+
+void TestBatchRun::stopEndsTheRun()
+{
+    // Done from the event loop in both cases; the run gives up where it stood: no result, no
+    // further converter, no partial work file, and no run can begin under an open box.
+    QFETCH(bool, duringTheBox);
     BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_program->path());
     QSignalSpy stopped(&run, &BatchRun::stopped);
     QSignalSpy finished(&run, &BatchRun::finished);
-    m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+    QSignalSpy added(&run, &BatchRun::resultAdded);
     bool stoppedWhileOpen = false;
     bool startedUnderTheBox = true;
-    m_seams->messages.onShow = [&](const MessageRequest &) {
-        run.stop();
-        stoppedWhileOpen = stopped.wait(2000);
-        run.start();
-        startedUnderTheBox = run.isActive();
-    };
+    if (duringTheBox) {
+        m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+        m_seams->messages.onShow = [&](const MessageRequest &) {
+            run.stop();
+            stoppedWhileOpen = stopped.wait(2000);
+            run.start();
+            startedUnderTheBox = run.isActive();
+        };
+    } else {
+        m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+        m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+        m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    }
     run.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_seams->messages.shown.isEmpty(), 20000);
-    QVERIFY(stoppedWhileOpen);
-    QVERIFY(!startedUnderTheBox);
+    if (duringTheBox) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_seams->messages.shown.isEmpty(), 20000);
+        QVERIFY(stoppedWhileOpen);
+        QVERIFY(!startedUnderTheBox);
+        QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(workFiles().size(), 1, 20000);
+        run.stop();
+        QVERIFY(run.isActive()); // until the converter is gone
+        QVERIFY(stopped.wait(5000));
+        QCOMPARE(workFiles(), QStringList());
+        QVERIFY(m_seams->messages.shown.isEmpty());
+    }
     QVERIFY(!run.isActive());
-    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
     QCOMPARE(calls().size(), 1);
     QCOMPARE(stopped.size(), 1);
     QCOMPARE(finished.size(), 0);
+    QCOMPARE(added.size(), 0);
 }
 
 QTEST_MAIN(TestBatchRun)

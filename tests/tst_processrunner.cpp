@@ -260,27 +260,33 @@ void TestProcessRunner::neitherInputNorOutputCanStall()
 
 void TestProcessRunner::stopEndsTheProcess_data()
 {
-    QTest::addColumn<bool>("ignoresTerminate");
-    QTest::addColumn<int>("stopAfterMs"); // 0: while it is still being started
+    QTest::addColumn<QByteArray>("ignoring"); // who ignores terminate: its variable, or none
+    QTest::addColumn<int>("stopAfterMs");     // 0: while it is still being started
     QTest::addColumn<int>("expected");
-    QTest::newRow("ends on terminate") << false << 400 << -SIGTERM;
-    QTest::newRow("killed after the grace") << true << 400 << -SIGKILL;
-    QTest::newRow("stopped while starting") << false << 0 << -SIGTERM;
+    QTest::addColumn<bool>("afterGrace");
+    QTest::newRow("ends on terminate") << QByteArray() << 400 << -SIGTERM << false;
+    QTest::newRow("killed after the grace")
+        << QByteArray("FAKECONVERTER_IGNORE_TERM") << 400 << -SIGKILL << true;
+    // The converter is gone at once; the group is waited for and killed after the grace.
+    QTest::newRow("its child ignores terminate")
+        << QByteArray("FAKECONVERTER_CHILD_IGNORE_TERM") << 400 << -SIGTERM << true;
+    QTest::newRow("stopped while starting") << QByteArray() << 0 << -SIGTERM << false;
 }
 
 void TestProcessRunner::stopEndsTheProcess()
 {
-    QFETCH(bool, ignoresTerminate);
+    QFETCH(QByteArray, ignoring);
     QFETCH(int, stopAfterMs);
     QFETCH(int, expected);
+    QFETCH(bool, afterGrace);
     const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
     const QString childPidFile = m_dir->filePath(QStringLiteral("child"));
     m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
     // As a wrapper script would, the converter has started a process of its own.
     m_env->set("FAKECONVERTER_CHILD_PIDFILE", QFile::encodeName(childPidFile));
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
-    if (ignoresTerminate)
-        m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
+    if (!ignoring.isEmpty())
+        m_env->set(ignoring.constData(), "1");
     QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
     QSignalSpy stopped(m_runner.get(), &ProcessRunner::stopped);
     QElapsedTimer timer;
@@ -316,7 +322,7 @@ void TestProcessRunner::stopEndsTheProcess()
     // Stopping never blocks: terminate is answered at once, and a converter that ignores it is
     // killed after the grace, from a timer.
     QVERIFY2(stopReturnedAfter < 50, qPrintable(QString::number(stopReturnedAfter)));
-    if (ignoresTerminate)
+    if (afterGrace)
         QVERIFY2(stoppedAfter >= 500, qPrintable(QString::number(stoppedAfter)));
     else
         QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter)));
