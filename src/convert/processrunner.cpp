@@ -96,6 +96,8 @@ ProcessRunner::ProcessRunner(QObject *parent) : QObject(parent), m_process(new Q
     m_groupWatch.setInterval(kGroupWatchInterval);
     connect(&m_poll, &QTimer::timeout, this, &ProcessRunner::showNextCount);
     connect(&m_pause, &QTimer::timeout, this, [this] {
+        // Its number may go to another process group from now on.
+        m_group = 0;
         m_state = State::Idle;
         emit finished(m_result);
     });
