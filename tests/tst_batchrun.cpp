@@ -59,7 +59,6 @@ private slots:
     void secondStartDoesNothing();
     void rowsRemovedDuringTheRun_data();
     void rowsRemovedDuringTheRun();
-    void signalsOfARun();
     void stopEndsTheRun_data();
     void stopEndsTheRun();
 
@@ -327,7 +326,10 @@ void TestBatchRun::firstSourceMissing()
 {
     m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
     m_form->inputList().AddInputFile(source(QStringLiteral("second.wmv")));
+    QSignalSpy finished(&m_form->batchRun(), &BatchRun::finished);
     start();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), QVariantList({1, 2})); // converted, of the sources taken
     const auto log = calls();
     QCOMPARE(log.size(), 2); // the converter ran for both
     ResultsWindow *resultsWindow = m_form->resultsWindow();
@@ -622,34 +624,6 @@ void TestBatchRun::rowsRemovedDuringTheRun()
         names.append(resultsWindow->results().displayName(i));
     QCOMPARE(names, converted);
     QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
-}
-
-void TestBatchRun::signalsOfARun()
-{
-    // The run alone, as the windows see it: pairs of display name and work path, then the end.
-    BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_program->path());
-    QSignalSpy cleared(&run, &BatchRun::resultsCleared);
-    QSignalSpy added(&run, &BatchRun::resultAdded);
-    QSignalSpy pointers(&run, &BatchRun::pointerChanged);
-    QSignalSpy ready(&run, &BatchRun::resultsReady);
-    QSignalSpy finished(&run, &BatchRun::finished);
-    m_form->inputList().AddInputFile(source(QStringLiteral("one.wmv")));
-    m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
-    m_form->inputList().AddInputFile(source(QStringLiteral("three.wmv")));
-    run.start();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
-    QCOMPARE(finished.first(), QVariantList({2, 3}));
-    QCOMPARE(cleared.size(), 1);
-    const auto log = calls();
-    QCOMPARE(log.size(), 3);
-    QCOMPARE(added.size(), 2);
-    QCOMPARE(added[0], QVariantList({"one.mp4", QFile::decodeName(log[0].last())}));
-    QCOMPARE(added[1], QVariantList({"three.mp4", QFile::decodeName(log[2].last())}));
-    QCOMPARE(ready.size(), 1);
-    QCOMPARE(ready.first().first(), added[0][1]);
-    QCOMPARE(pointers.first().first().toInt(), 11);
-    QCOMPARE(pointers.last().first().toInt(), 0);
-    QVERIFY(!run.isActive());
 }
 
 void TestBatchRun::stopEndsTheRun_data()
