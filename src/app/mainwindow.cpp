@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <algorithm>
-#include <cmath>
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
@@ -130,6 +129,7 @@ void MainWindow::endProgram()
         },
         Qt::SingleShotConnection);
     m_run->stop();
+    // The results window's part is done at once: its work files go.
     if (m_resultsWindow)
         m_resultsWindow->discardWorkFiles();
     m_resultsShutDown = true;
