@@ -89,22 +89,6 @@ bool mayBeVideo(const QString &sourcePath)
     return ordinary && !head.isEmpty() && !looksLikeText(head);
 }
 
-namespace {
-
-// Counts a stretch of steps for as long as it runs.
-class Stretch {
-public:
-    explicit Stretch(int &count) : m_count(count) { ++m_count; }
-    ~Stretch() { --m_count; }
-    Stretch(const Stretch &) = delete;
-    Stretch &operator=(const Stretch &) = delete;
-
-private:
-    int &m_count;
-};
-
-} // namespace
-
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
                    QString programFolder, QWidget *boxParent, QObject *parent)
     : QObject(parent), m_inputs(inputs), m_messages(messages), m_random(random),
@@ -165,7 +149,7 @@ void BatchRun::start()
     // steps still suspended there.
     if (m_state != State::Idle || m_stretches > 0 || m_discarded)
         return;
-    Stretch stretch(m_stretches);
+    const auto stretch = beginStretch();
     m_state = State::Running;
     m_handler = std::make_unique<TrappingHandler>(
         m_messages, m_boxParent,
@@ -195,7 +179,7 @@ void BatchRun::start()
 
 void BatchRun::walkRows()
 {
-    Stretch stretch(m_stretches);
+    const auto stretch = beginStretch();
     for (; m_row <= m_rowCount; ++m_row) {
         if (!going())
             return;
@@ -281,7 +265,7 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
 
 void BatchRun::converterEnded(int exitCode)
 {
-    Stretch stretch(m_stretches);
+    const auto stretch = beginStretch();
     const QString workPath = std::exchange(m_pendingWorkPath, QString());
     // MP4 files are finished only at the end: a converter that failed or crashed leaves an
     // unplayable file, which is no result.

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -86,6 +87,12 @@ private:
     void converterEnded(int exitCode);
     void endRun();
     void endStop();
+    // Counts the stretch under way for as long as the guard lives.
+    [[nodiscard]] auto beginStretch()
+    {
+        ++m_stretches;
+        return qScopeGuard([this] { --m_stretches; });
+    }
     // Whether the run that began the current stretch is still going: a step's error box runs
     // the event loop, and the run may be stopped meanwhile.
     bool going() const { return m_state == State::Running; }

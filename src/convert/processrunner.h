@@ -60,7 +60,7 @@ public:
     // Returns at once; stopped() follows (queued when nothing runs) and no finished() does.
     void stop(std::chrono::milliseconds grace = kDefaultGrace);
 
-    // True from RunAndWait() until finished() or stopped().
+    // True from RunAndWait() until finished(), or until a stop is done.
     bool isBusy() const { return m_state != State::Idle; }
     // How the last program ended, as finished() reports it; also after a stop.
     int result() const { return m_result; }
