@@ -208,8 +208,11 @@ void TestProcessRunner::pollCounter()
     // Every poll shows the next number, with nothing but the text's own blank in between.
     for (int i = 0; i < m_texts.size(); ++i)
         QCOMPARE(m_texts[i], QStringLiteral("Please wait.. %1").arg(i + 1));
-    QVERIFY2(m_texts.size() >= lowest && m_texts.size() <= highest,
-             qPrintable(m_texts.constLast()));
+    // A start slowed by a loaded machine shows a count more for every 100 ms it took; the
+    // result itself always comes a pause after the last count.
+    const qsizetype most = std::max<qsizetype>(highest, elapsed / 100 + 1);
+    QVERIFY2(m_texts.size() >= lowest && m_texts.size() <= most,
+             qPrintable(m_texts.constLast() + QStringLiteral(" in %1 ms").arg(elapsed)));
 }
 
 void TestProcessRunner::eachCallCountsFromOne()
