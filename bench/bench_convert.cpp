@@ -7,6 +7,7 @@
 // The work folder follows the "temp" variable as in the program; the work files are deleted
 // afterwards unless --keep is given, which moves them into the private work folder.
 #include "app/mainwindow.h"
+#include "convert/batchrun.h"
 #include "inputlist/inputlist.h"
 #include "platform/qtseams.h"
 #include "results/resultswindow.h"
@@ -89,8 +90,13 @@ int main(int argc, char *argv[])
     QElapsedTimer wall;
     const double cpuBefore = cpuSeconds();
     wall.start();
+    qint64 wallMs = 0;
+    QObject::connect(&form.batchRun(), &BatchRun::finished, &app, [&] {
+        wallMs = wall.elapsed();
+        QCoreApplication::quit();
+    });
     form.PushButton2_Click();
-    const qint64 wallMs = wall.elapsed();
+    QApplication::exec();
     const double cpuMs = (cpuSeconds() - cpuBefore) * 1000.0;
 
     const QStringList results = form.resultsWindow()->mColMP4Files();

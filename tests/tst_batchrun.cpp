@@ -68,6 +68,8 @@ private slots:
     void rowsRemovedDuringTheRun();
     void converterIsConfined_data();
     void converterIsConfined();
+    void stopEndsTheRun_data();
+    void stopEndsTheRun();
 
 private:
     QString source(const QString &name);
@@ -78,7 +80,8 @@ private:
     QStringList workFiles() const;
     QList<QList<QByteArray>> calls() const { return readConverterLog(m_log); }
     QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const;
-    void start() { m_form->PushButton2->click(); }
+    // "Start Converting", then the run's end.
+    void start();
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_program;
@@ -123,6 +126,12 @@ void TestBatchRun::cleanup()
     m_files.reset();
     m_temp.reset();
     m_program.reset();
+}
+
+void TestBatchRun::start()
+{
+    m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
 }
 
 QString TestBatchRun::source(const QString &name)
@@ -284,8 +293,11 @@ void TestBatchRun::progressFollowsTheRows()
         texts.append(m_form->ProgressBar1->text());
     });
     sampler.start();
-    start();
-    sampler.stop();
+    connect(&m_form->batchRun(), &BatchRun::finished, &sampler, &QTimer::stop);
+    m_form->PushButton2->click();
+    // The click returns at once; the run goes on from the event loop.
+    QVERIFY(m_form->batchRun().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
 
     QList<int> seen;
     for (const auto &arguments : values)
@@ -296,6 +308,10 @@ void TestBatchRun::progressFollowsTheRows()
     QVERIFY(pointers.size() >= 4);
     QVERIFY(std::all_of(pointers.begin(), pointers.end(),
                         [](int value) { return value == PointerHourglass; }));
+    // Until the first converter has started, the bar keeps the text it had.
+    while (!texts.isEmpty() && texts.first() == QLatin1String("Progress Bar"))
+        texts.removeFirst();
+    QVERIFY(texts.size() >= 4);
     const QRegularExpression waiting(QStringLiteral("^Please wait\\.\\. [1-9][0-9]*$"));
     for (const QString &text : texts)
         QVERIFY2(waiting.match(text).hasMatch(), qPrintable(text));
@@ -322,7 +338,10 @@ void TestBatchRun::firstSourceMissing()
 {
     m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
     m_form->inputList().AddInputFile(source(QStringLiteral("second.wmv")));
+    QSignalSpy finished(&m_form->batchRun(), &BatchRun::finished);
     start();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), QVariantList({1, 2})); // converted, of the sources taken
     const auto log = calls();
     QCOMPARE(log.size(), 2); // the converter ran for both
     ResultsWindow *resultsWindow = m_form->resultsWindow();
@@ -543,14 +562,17 @@ void TestBatchRun::closingStopsTheConverter()
     // What is true at the moment the program is told to end.
     bool converterGone = false;
     QStringList filesLeft{"not checked"};
+    QElapsedTimer timer;
+    qint64 endedAfter = -1;
     connect(m_form.get(), &MainWindow::programEndRequested, this, [&] {
+        endedAfter = timer.elapsed();
         QFile file(pidFile);
         const pid_t pid = file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
         converterGone = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
         filesLeft = workFiles();
     });
     QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
-    QElapsedTimer timer;
+    qint64 closeReturnedAfter = -1;
     QString runFolderBefore;
     QTimer trigger;
     trigger.setInterval(20);
@@ -569,11 +591,14 @@ void TestBatchRun::closingStopsTheConverter()
             ::raise(how == QLatin1String("SIGTERM")  ? SIGTERM
                     : how == QLatin1String("SIGHUP") ? SIGHUP
                                                      : SIGINT);
+        closeReturnedAfter = timer.elapsed();
     });
     trigger.start();
-    start();
-    QVERIFY2(timer.elapsed() < withinMs, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(ended.size(), 1);
+    m_form->PushButton2->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, withinMs + 5000);
+    QVERIFY2(endedAfter < withinMs, qPrintable(QString::number(endedAfter)));
+    // Closing never waits for the converter: the window's thread stays free meanwhile.
+    QVERIFY2(closeReturnedAfter < 200, qPrintable(QString::number(closeReturnedAfter)));
     QVERIFY(converterGone);
     // The finished work file goes as well as the partial one, and the folder with them.
     QCOMPARE(filesLeft, QStringList());
@@ -583,6 +608,9 @@ void TestBatchRun::closingStopsTheConverter()
     QVERIFY(m_seams->messages.shown.isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->batchRun().isActive());
+    // Nothing starts once the program is ending.
+    m_form->PushButton2->click();
     QVERIFY(!m_form->batchRun().isActive());
 }
 
@@ -741,6 +769,58 @@ void TestBatchRun::converterIsConfined()
         QCOMPARE(output.readLine(), attempt + ' ' + QByteArray::number(error) + '\n');
     }
     QCOMPARE(QFileInfo::exists(planted), attempt == "write" && error == 0);
+}
+
+void TestBatchRun::stopEndsTheRun_data()
+{
+    QTest::addColumn<bool>("duringTheBox"); // else while the converter runs
+    QTest::newRow("while the converter runs") << false;
+    QTest::newRow("while its message box is open") << true;
+}
+
+void TestBatchRun::stopEndsTheRun()
+{
+    // Done from the event loop in both cases; the run gives up where it stood: no result, no
+    // further converter, no partial work file, and no run can begin under an open box.
+    QFETCH(bool, duringTheBox);
+    BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_program->path());
+    QSignalSpy stopped(&run, &BatchRun::stopped);
+    QSignalSpy finished(&run, &BatchRun::finished);
+    QSignalSpy added(&run, &BatchRun::resultAdded);
+    bool stoppedWhileOpen = false;
+    bool startedUnderTheBox = true;
+    if (duringTheBox) {
+        m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+        m_seams->messages.onShow = [&](const MessageRequest &) {
+            run.stop();
+            stoppedWhileOpen = stopped.wait(2000);
+            run.start();
+            startedUnderTheBox = run.isActive();
+        };
+    } else {
+        m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+        m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+        m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    }
+    run.start();
+    if (duringTheBox) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_seams->messages.shown.isEmpty(), 20000);
+        QVERIFY(stoppedWhileOpen);
+        QVERIFY(!startedUnderTheBox);
+        QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(workFiles().size(), 1, 20000);
+        run.stop();
+        QVERIFY(run.isActive()); // until the converter is gone
+        QVERIFY(stopped.wait(5000));
+        QCOMPARE(workFiles(), QStringList());
+        QVERIFY(m_seams->messages.shown.isEmpty());
+    }
+    QVERIFY(!run.isActive());
+    QCOMPARE(calls().size(), 1);
+    QCOMPARE(stopped.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(added.size(), 0);
 }
 
 QTEST_MAIN(TestBatchRun)

@@ -133,6 +133,7 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     m_form->inputList().AddInputFile(m_corruptClip);
     m_form->inputList().AddInputFile(m_clips.filePath(QStringLiteral("missing.wmv")));
     m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
 
     ResultsWindow *results = m_form->resultsWindow();
     QStringList names;
@@ -185,6 +186,7 @@ void TestConvertEndToEnd::converterPlaces()
     }
     m_form->inputList().AddInputFile(m_goodClips.last());
     m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
     QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
     QCOMPARE(streams(m_form->resultsWindow()->mColMP4Files().first()),
              QStringList({"mpeg4,video", "aac,audio"}));
@@ -197,6 +199,7 @@ void TestConvertEndToEnd::noConverterAnywhere()
     for (const QString &clip : m_goodClips)
         m_form->inputList().AddInputFile(clip);
     m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_form->resultsWindow()->isVisible());
@@ -228,6 +231,7 @@ void TestConvertEndToEnd::playlistNamingAPrivateClip()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Landlock")));
     m_form->inputList().AddInputFile(planted);
     m_form->PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
     // Whatever comes out of a list of names can only be the clip it names.
     const QStringList results = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(results.size(), fileSandbox ? 0 : 1);

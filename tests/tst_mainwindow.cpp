@@ -308,7 +308,7 @@ void TestMainWindow::closingEndsTheProgram()
         QElapsedTimer closing;
         closing.start();
         QVERIFY(m_form->close());
-        QCOMPARE(ended.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 200);
         // The program ends as the window goes: that waits for the walk's thread.
         m_form.reset();
         qInfo("closed during a walk of / in %lld ms", closing.elapsed());
@@ -330,7 +330,7 @@ void TestMainWindow::closingEndsTheProgram()
         QTest::qWait(100);
         QCOMPARE(m_form->inputList().count(), 0);
     }
-    QCOMPARE(ended.size(), 1);
+    QTRY_COMPARE(ended.size(), 1);
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_seams->messages.shown.isEmpty());
 }

@@ -3,11 +3,13 @@
 #include "testenv.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -31,13 +33,15 @@ private slots:
     void neitherInputNorOutputCanStall();
     void stopEndsTheProcess_data();
     void stopEndsTheProcess();
+    void stopWithNothingRunning();
 
 private:
-    // Runs the stand-in converter, recording every text it shows.
-    int run(const QStringList &arguments = {}, RunControl *control = nullptr);
+    // Runs the stand-in converter, recording every text shown; the result once it is reported.
+    int run(const QStringList &arguments = {}, int timeoutMs = 10000);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<ProcessRunner> m_runner;
     QStringList m_texts;
 };
 
@@ -46,20 +50,27 @@ void TestProcessRunner::init()
     QVERIFY(QFileInfo(fakeConverterPath()).isExecutable());
     m_dir = std::make_unique<QTemporaryDir>();
     m_env = std::make_unique<ScopedEnv>();
+    m_runner = std::make_unique<ProcessRunner>();
     m_texts.clear();
+    connect(m_runner.get(), &ProcessRunner::progressText, this,
+            [this](const QString &text) { m_texts.append(text); });
 }
 
 void TestProcessRunner::cleanup()
 {
+    m_runner.reset();
     m_env.reset();
     m_dir.reset();
 }
 
-int TestProcessRunner::run(const QStringList &arguments, RunControl *control)
+int TestProcessRunner::run(const QStringList &arguments, int timeoutMs)
 {
-    return RunAndWait(
-        fakeConverterPath(), arguments, 0, [this](const QString &text) { m_texts.append(text); },
-        control);
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    if (!m_runner->RunAndWait(fakeConverterPath(), arguments, 0))
+        return INT_MIN;
+    if (!finished.wait(timeoutMs))
+        return INT_MIN + 1;
+    return finished.first().first().toInt();
 }
 
 void TestProcessRunner::windowStyle_data()
@@ -111,10 +122,23 @@ void TestProcessRunner::startFailures()
         QVERIFY(writeFile(program, "#!/bin/sh\nexit 0\n"));
         QVERIFY(::chmod(QFile::encodeName(program).constData(), 0644) == 0);
     }
-    int shown = 0;
-    const int result = RunAndWait(program, {}, 0, [&](const QString &) { ++shown; });
-    QCOMPARE(result, kStartFailedBase + errorNumber);
-    QCOMPARE(shown, 0); // returned at once, the bar's text untouched
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    // No pause before the result: found out inside the call (nothing named), it comes before
+    // a timer shorter than the pause, however late the event loop runs.
+    QTimer shorterThanAPause;
+    shorterThanAPause.setSingleShot(true);
+    shorterThanAPause.setTimerType(Qt::PreciseTimer);
+    bool withoutPause = false;
+    connect(m_runner.get(), &ProcessRunner::finished, this,
+            [&] { withoutPause = shorterThanAPause.isActive(); });
+    shorterThanAPause.start(90);
+    QVERIFY(m_runner->RunAndWait(program, {}, 0));
+    QVERIFY(finished.isEmpty()); // reported from the event loop, not from inside the call
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toInt(), kStartFailedBase + errorNumber);
+    if (kind == QLatin1String("empty"))
+        QVERIFY(withoutPause);
+    QVERIFY(m_texts.isEmpty()); // the bar's text untouched
 }
 
 void TestProcessRunner::exitCodes_data()
@@ -153,23 +177,33 @@ void TestProcessRunner::pollCounter()
     QFETCH(int, highest);
     m_env->set("FAKECONVERTER_SLEEP_MS", QByteArray::number(sleepMs));
     QElapsedTimer timer;
+    qint64 elapsed = -1;
+    connect(m_runner.get(), &ProcessRunner::finished, this, [&] { elapsed = timer.elapsed(); });
     timer.start();
     QCOMPARE(run(), 0);
-    const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 100, qPrintable(QString::number(elapsed)));
     QVERIFY(!m_texts.isEmpty());
     // Every poll shows the next number, with nothing but the text's own blank in between.
     for (int i = 0; i < m_texts.size(); ++i)
         QCOMPARE(m_texts[i], QStringLiteral("Please wait.. %1").arg(i + 1));
-    QVERIFY2(m_texts.size() >= lowest && m_texts.size() <= highest,
-             qPrintable(m_texts.constLast()));
+    // A start slowed by a loaded machine shows a count more for every 100 ms it took; the
+    // result itself always comes a pause after the last count.
+    const qsizetype most = std::max<qsizetype>(highest, elapsed / 100 + 1);
+    QVERIFY2(m_texts.size() >= lowest && m_texts.size() <= most,
+             qPrintable(m_texts.constLast() + QStringLiteral(" in %1 ms").arg(elapsed)));
 }
 
 void TestProcessRunner::eachCallCountsFromOne()
 {
-    QCOMPARE(run(), 0);
+    m_env->set("FAKECONVERTER_SLEEP_MS", "150");
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    QVERIFY(m_runner->RunAndWait(fakeConverterPath(), {}));
+    // One program at a time: a second call meanwhile starts nothing.
+    QVERIFY(!m_runner->RunAndWait(fakeConverterPath(), {}));
+    QVERIFY(finished.wait(5000));
     const qsizetype first = m_texts.size();
     QCOMPARE(run(), 0);
+    QCOMPARE(finished.size(), 2); // none for the refused call
     QVERIFY(m_texts.size() > first);
     QCOMPARE(m_texts[first], QStringLiteral("Please wait.. 1"));
 }
@@ -183,7 +217,7 @@ void TestProcessRunner::windowEventsGoOnWhileWaiting()
     connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start();
     QCOMPARE(run(), 0);
-    // A 10 ms timer keeps firing through the 100 ms pauses: the wait never blocks the thread.
+    // A 10 ms timer keeps firing while the program runs: the wait never blocks the thread.
     QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
 }
 
@@ -210,70 +244,89 @@ void TestProcessRunner::neitherInputNorOutputCanStall()
     // Reads its input to the end and writes far more than a pipe holds, on both channels.
     m_env->set("FAKECONVERTER_READ_STDIN", "1");
     m_env->set("FAKECONVERTER_NOISE", QByteArray::number(4 * 1024 * 1024));
-    RunControl control;
-    QTimer::singleShot(20000, [&] { control.stop(); }); // a stalled converter fails the test
-    QCOMPARE(run({}, &control), 0);
-    QVERIFY(!control.stopRequested());
+    QCOMPARE(run({}, 20000), 0); // a stalled converter fails the test
 }
 
 void TestProcessRunner::stopEndsTheProcess_data()
 {
-    QTest::addColumn<bool>("ignoresTerminate");
+    QTest::addColumn<QByteArray>("ignoring"); // who ignores terminate: its variable, or none
+    QTest::addColumn<int>("stopAfterMs");     // 0: while it is still being started
     QTest::addColumn<int>("expected");
-    QTest::newRow("ends on terminate") << false << -SIGTERM;
-    QTest::newRow("killed after the grace") << true << -SIGKILL;
+    QTest::addColumn<bool>("afterGrace");
+    QTest::newRow("ends on terminate") << QByteArray() << 400 << -SIGTERM << false;
+    QTest::newRow("killed after the grace")
+        << QByteArray("FAKECONVERTER_IGNORE_TERM") << 400 << -SIGKILL << true;
+    // The converter is gone at once; the group is waited for and killed after the grace.
+    QTest::newRow("its child ignores terminate")
+        << QByteArray("FAKECONVERTER_CHILD_IGNORE_TERM") << 400 << -SIGTERM << true;
+    QTest::newRow("stopped while starting") << QByteArray() << 0 << -SIGTERM << false;
 }
 
 void TestProcessRunner::stopEndsTheProcess()
 {
-    QFETCH(bool, ignoresTerminate);
+    QFETCH(QByteArray, ignoring);
+    QFETCH(int, stopAfterMs);
     QFETCH(int, expected);
+    QFETCH(bool, afterGrace);
     const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
     const QString childPidFile = m_dir->filePath(QStringLiteral("child"));
     m_env->set("FAKECONVERTER_PIDFILE", QFile::encodeName(pidFile));
     // As a wrapper script would, the converter has started a process of its own.
     m_env->set("FAKECONVERTER_CHILD_PIDFILE", QFile::encodeName(childPidFile));
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
-    if (ignoresTerminate)
-        m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
-    RunControl control;
-    // Long enough that a converter answering terminate is seen to end within it under load.
-    const std::chrono::milliseconds grace(1500);
+    if (!ignoring.isEmpty())
+        m_env->set(ignoring.constData(), "1");
+    QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
+    QSignalSpy stopped(m_runner.get(), &ProcessRunner::stopped);
     QElapsedTimer timer;
-    qint64 stoppedAt = -1;
-    bool goneWhenStopReturned = false;
-    bool childGoneWhenStopReturned = false;
-    QTimer trigger;
-    trigger.setInterval(20);
-    connect(&trigger, &QTimer::timeout, [&] {
-        // Once the converter has started its own process.
-        const pid_t child = pidFrom(childPidFile);
-        if (child <= 0)
-            return;
-        trigger.stop();
-        QVERIFY(control.running());
-        QVERIFY(!processGone(child));
-        timer.start();
-        control.stop(grace);
-        stoppedAt = timer.elapsed();
-        goneWhenStopReturned = processGone(pidFrom(pidFile));
-        childGoneWhenStopReturned = processGone(child);
+    qint64 stopReturnedAfter = -1;
+    qint64 stoppedAfter = -1;
+    bool goneWhenStopped = false;
+    bool childGoneWhenStopped = false;
+    connect(m_runner.get(), &ProcessRunner::stopped, this, [&] {
+        stoppedAfter = timer.elapsed();
+        goneWhenStopped = processGone(pidFrom(pidFile));
+        childGoneWhenStopped = processGone(pidFrom(childPidFile));
     });
-    trigger.start();
-    const int result = run({}, &control);
-    const qint64 returnedAfter = timer.elapsed();
-    QCOMPARE(result, expected);
-    QVERIFY(control.stopRequested());
-    QVERIFY(!control.running());
-    QVERIFY(goneWhenStopReturned);
-    QVERIFY(childGoneWhenStopReturned);
-    // Terminate is answered at once; a converter that ignores it is killed after the grace.
-    if (ignoresTerminate)
-        QVERIFY2(stoppedAt >= grace.count(), qPrintable(QString::number(stoppedAt)));
+    auto stop = [&] {
+        timer.start();
+        m_runner->stop(std::chrono::milliseconds(500));
+        stopReturnedAfter = timer.elapsed();
+    };
+    QVERIFY(m_runner->RunAndWait(fakeConverterPath(), {}, 0));
+    if (stopAfterMs == 0) {
+        stop();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(pidFrom(childPidFile) > 0, 5000);
+        QTest::qWait(stopAfterMs);
+        QVERIFY(m_runner->isBusy());
+        QVERIFY(!processGone(pidFrom(childPidFile)));
+        stop();
+    }
+    QVERIFY(stopped.wait(10000));
+    QCOMPARE(m_runner->result(), expected);
+    QVERIFY(!m_runner->isBusy());
+    QVERIFY(goneWhenStopped);
+    QVERIFY(childGoneWhenStopped);
+    // Stopping never blocks: terminate is answered at once, and a converter that ignores it is
+    // killed after the grace, from a timer.
+    QVERIFY2(stopReturnedAfter < 50, qPrintable(QString::number(stopReturnedAfter)));
+    if (afterGrace)
+        QVERIFY2(stoppedAfter >= 500, qPrintable(QString::number(stoppedAfter)));
     else
-        QVERIFY2(stoppedAt < grace.count(), qPrintable(QString::number(stoppedAt)));
-    // And the runner returns without another pause.
-    QVERIFY2(returnedAfter - stoppedAt < 100, qPrintable(QString::number(returnedAfter)));
+        QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter)));
+    // And no result follows a stop.
+    QTest::qWait(150);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(stopped.size(), 1);
+}
+
+void TestProcessRunner::stopWithNothingRunning()
+{
+    QSignalSpy stopped(m_runner.get(), &ProcessRunner::stopped);
+    m_runner->stop();
+    QVERIFY(stopped.isEmpty()); // from the event loop, as after a real stop
+    QVERIFY(stopped.wait(1000));
 }
 
 QTEST_GUILESS_MAIN(TestProcessRunner)

@@ -1,8 +1,10 @@
 #include "convert/workfolder.h"
 #include "testenv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ private slots:
     void untrustworthyFolderIsNotUsed_data();
     void untrustworthyFolderIsNotUsed();
     void missingBaseGivesNothing();
+    void leftoversOfEndedInstancesAreReclaimed_data();
     void leftoversOfEndedInstancesAreReclaimed();
 };
 
@@ -107,28 +110,51 @@ void TestWorkFolder::untrustworthyFolderIsNotUsed()
             QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
         }
     }
-    const QString folder = privateWorkFolder(base.path());
+    QCOMPARE(privateWorkFolder(base.path()), QString());
+    // A folder of the instance's own instead, in the same base.
+    auto area = std::make_unique<WorkArea>(base.path());
+    const QString folder = area->path();
     QVERIFY(!folder.isEmpty());
     QVERIFY(folder != own);
     QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
     QVERIFY(QFileInfo(folder).fileName().startsWith(QStringLiteral("quenlide-")));
     QVERIFY(S_ISDIR(modeOf(folder)));
     QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
+    QVERIFY(writeFile(folder + QStringLiteral("/tvorin55555555.mp4"), "done"));
     QVERIFY(QDir(elsewhere.path()).isEmpty());
-    // Each such call gets a folder of its own.
-    const QString again = privateWorkFolder(base.path());
-    QVERIFY(!again.isEmpty());
-    QVERIFY(again != folder);
+    // Each instance gets a folder of its own, removed when its owner ends.
+    const WorkArea again(base.path());
+    QVERIFY(!again.path().isEmpty());
+    QVERIFY(again.path() != folder);
+    area.reset();
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void TestWorkFolder::missingBaseGivesNothing()
 {
     QTemporaryDir base;
     QCOMPARE(privateWorkFolder(base.filePath(QStringLiteral("gone"))), QString());
+    QCOMPARE(WorkArea(base.filePath(QStringLiteral("gone"))).path(), QString());
+}
+
+void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed_data()
+{
+    QTest::addColumn<QString>("left"); // what the other instance left in the private folder
+    QTest::addColumn<bool>("reclaimed");
+    QTest::newRow("killed instance") << "killed" << true;
+    QTest::newRow("running instance") << "running" << false;
+    QTest::newRow("running instance, lock an hour old") << "running, old lock" << false;
+    QTest::newRow("running instance in this process") << "running here" << false;
+    QTest::newRow("no lock yet, maker runs") << "being made" << false;
+    QTest::newRow("no lock, maker ended") << "no lock" << true;
+    QTest::newRow("empty lock, maker ended") << "empty lock" << true;
+    QTest::newRow("planted link") << "link" << false;
 }
 
 void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
 {
+    QFETCH(QString, left);
+    QFETCH(bool, reclaimed);
     QTemporaryDir base;
     QTemporaryDir elsewhere;
     const QString own = privateWorkFolder(base.path());
@@ -136,55 +162,77 @@ void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
     QVERIFY(writeFile(precious, "keep me"));
     QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("lock")), ""));
 
-    // A running instance: its lock is held (here by this process, through a lock file of its
-    // own opening, as another process would hold it).
-    auto live = std::make_unique<WorkArea>(base.path());
-    const QString liveFolder = live->path();
-    QCOMPARE(QFileInfo(liveFolder).absolutePath(), own);
-    QVERIFY(QFileInfo(liveFolder).fileName().startsWith(QStringLiteral("run-%1-").arg(::getpid())));
-    QCOMPARE(modeOf(liveFolder) & 0777, mode_t(0700));
-    const QString liveFile = liveFolder + QStringLiteral("/tvorin11111111.mp4");
-    QVERIFY(writeFile(liveFile, "live"));
+    QProcess holder; // another instance, in a process of its own
+    std::unique_ptr<WorkArea> here;
+    QString candidate;
+    if (left.startsWith(QLatin1String("killed")) || left.startsWith(QLatin1String("running,")) ||
+        left == QLatin1String("running")) {
+        holder.start(testBinaryDir() + QStringLiteral("/workareaholder"), {base.path()});
+        QVERIFY(holder.waitForReadyRead(10000));
+        candidate = QFile::decodeName(holder.readLine().trimmed());
+        if (left == QLatin1String("killed")) {
+            holder.kill();
+            QVERIFY(holder.waitForFinished());
+        } else if (left.endsWith(QLatin1String("old lock"))) {
+            QFile lock(candidate + QStringLiteral("/lock"));
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+    } else if (left == QLatin1String("running here")) {
+        here = std::make_unique<WorkArea>(base.path());
+        candidate = here->path();
+    } else if (left == QLatin1String("link")) {
+        candidate = own + QStringLiteral("/run-1-link");
+        QVERIFY(QFile::link(elsewhere.path(), candidate));
+    } else {
+        // Made by hand, between the folder and its lock: by this process, or by one now gone.
+        qint64 maker = QCoreApplication::applicationPid();
+        if (left != QLatin1String("being made")) {
+            QProcess ended;
+            ended.start(QStringLiteral("true"));
+            QVERIFY(ended.waitForStarted());
+            maker = ended.processId();
+            QVERIFY(ended.waitForFinished());
+        }
+        candidate = own + QStringLiteral("/run-%1-abcdef").arg(maker);
+        QVERIFY(QDir().mkdir(candidate));
+        if (left == QLatin1String("empty lock"))
+            QVERIFY(writeFile(candidate + QStringLiteral("/lock"), ""));
+    }
+    QCOMPARE(QFileInfo(candidate).absolutePath(), own);
+    const QString work = candidate + QStringLiteral("/tvorin22222222.mp4");
+    if (left != QLatin1String("link")) {
+        QVERIFY(writeFile(work, "work"));
+        QVERIFY(QFile::link(precious, candidate + QStringLiteral("/tvorin33333333.mp4")));
+        QVERIFY(QFile::link(elsewhere.path(), candidate + QStringLiteral("/sub")));
+    }
 
-    // An instance that ended without its clean-up: the lock file is there, nobody holds it.
-    const QString dead = own + QStringLiteral("/run-1-dead");
-    QVERIFY(writeFile(dead + QStringLiteral("/lock"), ""));
-    QVERIFY(writeFile(dead + QStringLiteral("/tvorin22222222.mp4"), "partial"));
-    QVERIFY(QFile::link(precious, dead + QStringLiteral("/tvorin33333333.mp4")));
-    QVERIFY(QFile::link(elsewhere.path(), dead + QStringLiteral("/sub")));
-    // A planted link that looks like an instance folder.
-    QVERIFY(QFile::link(elsewhere.path(), own + QStringLiteral("/run-2-link")));
-
-    auto second = std::make_unique<WorkArea>(base.path());
-    QVERIFY(!second->path().isEmpty());
-    QVERIFY(second->path() != liveFolder);
-    QVERIFY(!QFileInfo::exists(dead + QStringLiteral("/tvorin22222222.mp4")));
-    QVERIFY(!QFileInfo::exists(dead + QStringLiteral("/lock")));
+    auto next = std::make_unique<WorkArea>(base.path());
+    const QString nextFolder = next->path();
+    QCOMPARE(QFileInfo(nextFolder).absolutePath(), own);
+    QVERIFY(QFileInfo(nextFolder)
+                .fileName()
+                .startsWith(QStringLiteral("run-%1-").arg(QCoreApplication::applicationPid())));
+    QCOMPARE(modeOf(nextFolder) & 0777, mode_t(0700));
+    QCOMPARE(QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(), !reclaimed);
+    if (!reclaimed && left != QLatin1String("link"))
+        QVERIFY(QFileInfo::exists(work));
     // Links were neither followed nor was anything reached through them removed.
-    QVERIFY(QFileInfo(dead + QStringLiteral("/tvorin33333333.mp4")).isSymLink());
     QFile kept(precious);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("keep me"));
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList({"lock", "precious"}));
-    // The live instance's work is untouched, and stays so when the other instance ends.
-    QVERIFY(QFileInfo::exists(liveFile));
-    const QString secondFolder = second->path();
-    QVERIFY(writeFile(secondFolder + QStringLiteral("/tvorin44444444.mp4"), "done"));
-    second.reset();
-    QVERIFY(!QFileInfo::exists(secondFolder));
-    QVERIFY(QFileInfo::exists(liveFile));
-    live.reset();
-    QVERIFY(!QFileInfo::exists(liveFolder));
 
-    // A fallback folder (the private one is a planted link) is removed when its owner ends.
-    QTemporaryDir otherBase;
-    QVERIFY(QFile::link(elsewhere.path(), otherBase.filePath(ownName())));
-    auto fallback = std::make_unique<WorkArea>(otherBase.path());
-    const QString fallbackFolder = fallback->path();
-    QCOMPARE(QFileInfo(fallbackFolder).absolutePath(), otherBase.path());
-    QVERIFY(writeFile(fallbackFolder + QStringLiteral("/tvorin55555555.mp4"), "done"));
-    fallback.reset();
-    QVERIFY(!QFileInfo::exists(fallbackFolder));
+    // Each instance removes its own folder when it ends in order.
+    QVERIFY(writeFile(nextFolder + QStringLiteral("/tvorin44444444.mp4"), "done"));
+    next.reset();
+    QVERIFY(!QFileInfo::exists(nextFolder));
+    if (holder.state() == QProcess::Running) {
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(!QFileInfo::exists(candidate));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkFolder)

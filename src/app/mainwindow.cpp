@@ -22,58 +22,13 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <algorithm>
-#include <cmath>
 #include <utility>
-
-namespace {
-
-// The run's view of the two windows.
-class MainWindowRunHost final : public BatchRunHost {
-public:
-    explicit MainWindowRunHost(MainWindow &form) : m_form(form) {}
-
-    QWidget *window() override { return &m_form; }
-    int inputCount() override { return m_form.inputList().count(); }
-    QString inputText(int row) override { return m_form.inputList().text(row); }
-    void clearResults() override { m_form.resultsWindow()->results().clear(); }
-    void addResult(const QString &displayName, const QString &workPath) override
-    {
-        m_form.resultsWindow()->results().addResult(displayName, workPath);
-    }
-    int resultRowCount() override { return m_form.resultsWindow()->results().count(); }
-    QString firstResultPath() override
-    {
-        const ResultsModel &results = m_form.resultsWindow()->results();
-        if (results.count() == 0)
-            throw QuenlideError(QStringLiteral("Subscript out of range"));
-        return results.workPath(0);
-    }
-    void setPlayerURL(const QString &path) override
-    {
-        m_form.resultsWindow()->WindowsMediaPlayer1->setURL(path);
-    }
-    void showResults() override { m_form.resultsWindow()->show(); }
-    void hideMain() override { m_form.hide(); }
-    void setProgressValue(double value) override
-    {
-        // The bar holds whole numbers; a fraction is rounded half to even.
-        m_form.ProgressBar1->setValue(static_cast<int>(std::nearbyint(value)));
-    }
-    void setProgressText(const QString &text) override { m_form.ProgressBar1->setText(text); }
-    void setPointer(int value) override { m_form.pointer().setValue(value); }
-
-private:
-    MainWindow &m_form;
-};
-
-} // namespace
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
       m_pointer(new WindowPointer(this)), m_adds(new AddQueue(this)),
-      m_runHost(std::make_unique<MainWindowRunHost>(*this)),
-      m_run(std::make_unique<BatchRun>(*m_runHost, context.seams.messages, context.seams.random,
-                                       context.programFolder))
+      m_run(std::make_unique<BatchRun>(m_inputList, context.seams.messages, context.seams.random,
+                                       context.programFolder, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setAutoFillBackground(true);
@@ -124,12 +79,23 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     // Queued, so the file manager hears that the drop is done before a long folder walk starts.
     connect(ListView1, &InputListView::filesDropped, this, &MainWindow::ListView1_OLEDragDrop,
             Qt::QueuedConnection);
+
+    // The run tells; the windows show. Its first clearing loads the results window.
+    connect(m_run.get(), &BatchRun::resultsCleared, this,
+            [this] { resultsWindow()->results().clear(); });
+    connect(m_run.get(), &BatchRun::resultAdded, this,
+            [this](const QString &displayName, const QString &workPath) {
+                resultsWindow()->results().addResult(displayName, workPath);
+            });
+    connect(m_run.get(), &BatchRun::progressValueChanged, ProgressBar1, &QProgressBar::setValue);
+    connect(m_run.get(), &BatchRun::progressTextChanged, ProgressBar1, &TextProgressBar::setText);
+    connect(m_run.get(), &BatchRun::pointerChanged, this,
+            [this](int value) { m_pointer->setValue(value); });
+    connect(m_run.get(), &BatchRun::resultsReady, this, &MainWindow::showResults);
+
 }
 
-MainWindow::~MainWindow()
-{
-    m_run->discardWorkFiles();
-}
+MainWindow::~MainWindow() = default;
 
 ResultsWindow *MainWindow::resultsWindow()
 {
@@ -152,17 +118,46 @@ void MainWindow::endProgram()
     if (m_splash)
         m_splash->cutShort();
     cancelWalks();
-    const auto finish = [this] {
-        m_run->discardWorkFiles();
-        emit programEndRequested();
-    };
+    connect(
+        m_run.get(), &BatchRun::stopped, this,
+        [this] {
+            m_runStopped = true;
+            finishEnding();
+        },
+        Qt::SingleShotConnection);
+    m_run->stop();
     if (!m_resultsWindow) {
-        finish();
+        m_resultsShutDown = true;
+        finishEnding();
         return;
     }
     m_resultsWindow->hide();
-    connect(m_resultsWindow.get(), &ResultsWindow::shutDownFinished, this, finish);
+    connect(
+        m_resultsWindow.get(), &ResultsWindow::shutDownFinished, this,
+        [this] {
+            m_resultsShutDown = true;
+            finishEnding();
+        },
+        Qt::SingleShotConnection);
     m_resultsWindow->shutDown();
+}
+
+void MainWindow::finishEnding()
+{
+    if (!m_runStopped || !m_resultsShutDown)
+        return;
+    m_run->discardWorkFiles();
+    emit programEndRequested();
+}
+
+void MainWindow::showResults(const QString &firstWorkPath)
+{
+    TrappingHandler handler(
+        m_context.seams.messages, this,
+        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
+    handler.step(158, [&] { resultsWindow()->WindowsMediaPlayer1->setURL(firstWorkPath); });
+    handler.step(160, [&] { resultsWindow()->show(); });
+    handler.step(162, [&] { hide(); });
 }
 
 void MainWindow::layoutControls()

@@ -7,7 +7,6 @@
 
 class AddQueue;
 class BatchRun;
-class BatchRunHost;
 class ResultsWindow;
 class InputList;
 class InputListView;
@@ -66,8 +65,9 @@ public slots:
     // Ends every folder walk and drop at once: no further row is added.
     void cancelWalks();
     // The one way out, for closing either window and for the end signals: hides the windows,
-    // ends a folder walk, stops the converter with everything it started, removes every work
-    // file of this program run, then asks for the end. Later calls do nothing.
+    // ends a folder walk, stops the converter with everything it started and, once it is gone,
+    // removes every work file of this program run and asks for the end. Returns at once; later
+    // calls do nothing.
     void endProgram();
 
 protected:
@@ -77,6 +77,10 @@ private:
     void ApplySkin();
     void finishLoad();
     void layoutControls();
+    // The run's last steps when it converted something: preview, results in place of this.
+    void showResults(const QString &firstWorkPath);
+    // The end once the run has stopped and the results window has shut down.
+    void finishEnding();
 
     AppContext m_context;
     InputList *m_inputList = nullptr;
@@ -85,7 +89,8 @@ private:
     QStringList m_startupFiles;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ResultsWindow> m_resultsWindow;
-    std::unique_ptr<BatchRunHost> m_runHost;
     std::unique_ptr<BatchRun> m_run;
     bool m_ending = false;
+    bool m_runStopped = false;
+    bool m_resultsShutDown = false;
 };

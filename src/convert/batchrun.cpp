@@ -1,16 +1,18 @@
 #include "convert/batchrun.h"
 
+#include "convert/processrunner.h"
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
-#include "settings/quenlideerror.h"
 #include "util/fileutil.h"
 
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,21 +101,44 @@ OpenedSource::~OpenedSource()
         ::close(m_fd);
 }
 
-BatchRun::BatchRun(BatchRunHost &host, MessageBoxes &messages, RandomSource &random,
-                   QString programFolder)
-    : m_host(host), m_messages(messages), m_random(random),
-      m_programFolder(std::move(programFolder)), m_sandbox(m_programFolder)
+BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
+                   QString programFolder, QWidget *boxParent, QObject *parent)
+    : QObject(parent), m_inputs(inputs), m_messages(messages), m_random(random),
+      m_programFolder(std::move(programFolder)), m_boxParent(boxParent),
+      m_runner(std::make_unique<ProcessRunner>()), m_sandbox(m_programFolder)
 {
+    // Runs in the converter's process, on its copy of this object, before the converter starts.
+    m_runner->setChildSetup([this] { m_confinement.apply(); });
+    connect(m_runner.get(), &ProcessRunner::progressText, this, &BatchRun::progressTextChanged);
+    connect(m_runner.get(), &ProcessRunner::finished, this, &BatchRun::converterEnded);
+    connect(m_runner.get(), &ProcessRunner::stopped, this, &BatchRun::endStop);
 }
 
 BatchRun::~BatchRun()
 {
-    discardWorkFiles();
+    // The converter goes before the folder it writes into.
+    m_runner.reset();
+    m_workAreas.clear();
+}
+
+int BatchRun::rowCount() const
+{
+    return m_inputs->rowCount();
+}
+
+void BatchRun::showMessage(const QString &text, MessageIcon icon)
+{
+    MessageRequest request;
+    request.parent = m_boxParent;
+    request.text = text;
+    request.title = QStringLiteral("Quenlide");
+    request.buttons = MessageButtons::Ok;
+    request.icon = icon;
+    m_messages.show(request);
 }
 
 void BatchRun::discardWorkFiles()
 {
-    stop();
     m_discarded = true;
     m_workAreas.clear();
 }
@@ -132,167 +157,203 @@ QString BatchRun::workFolderIn(const QString &base)
     return m_workAreas.back()->path();
 }
 
-void BatchRun::stop()
-{
-    if (!m_active)
-        return;
-    m_stopRequested = true;
-    m_control.stop();
-    if (!m_pendingWorkPath.isEmpty())
-        discard(m_pendingWorkPath);
-}
-
-void BatchRun::discard(const QString &workPath)
-{
-    // A failed converter's partial MP4 is unplayable; nothing refers to it any more.
-    DeleteFileQuietly(workPath);
-    if (m_pendingWorkPath == workPath)
-        m_pendingWorkPath.clear();
-}
-
 void BatchRun::start()
 {
-    // Events are processed while a converter runs, so the button can be pressed again.
-    if (m_active || m_discarded)
+    // A run begun from inside an error box of a stopped run would share its state with the
+    // steps still suspended there.
+    if (m_state != State::Idle || m_stretches > 0 || m_discarded)
         return;
-    m_active = true;
-    m_stopRequested = false;
-    m_control.reset();
-    m_workFolderChosen = false;
-    struct ActiveScope {
-        bool &active;
-        ~ActiveScope() { active = false; }
-    } activeScope{m_active};
-
-    TrappingHandler handler(
-        m_messages, m_host.window(),
+    const auto stretch = beginStretch();
+    m_state = State::Running;
+    m_handler = std::make_unique<TrappingHandler>(
+        m_messages, m_boxParent,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
-    auto showMessage = [&](const QString &text, MessageIcon icon) {
-        MessageRequest request;
-        request.parent = m_host.window();
-        request.text = text;
-        request.title = QStringLiteral("Quenlide");
-        request.buttons = MessageButtons::Ok;
-        request.icon = icon;
-        m_messages.show(request);
-    };
-    auto stopped = [this] { return m_stopRequested || m_control.stopRequested(); };
+    m_rowCount = 0;
+    m_taken = 0;
+    m_converted = 0;
+    m_firstWorkPath.clear();
+    m_pendingWorkPath.clear();
+    m_workFolderChosen = false;
 
-    QString converter;
-    handler.step(100, [&] { converter = converterPath(m_programFolder); });
-    if (handler.test(102, [&] { return !(m_host.inputCount() > 0); })) {
-        handler.step(166,
-                     [&] { showMessage(QStringLiteral("No files added."), MessageIcon::None); });
+    m_handler->step(100, [&] { m_converter = converterPath(m_programFolder); });
+    if (m_handler->test(102, [&] { return !(rowCount() > 0); })) {
+        m_handler->step(166,
+                        [&] { showMessage(QStringLiteral("No files added."), MessageIcon::None); });
+        if (going())
+            m_state = State::Idle;
         return;
     }
     // The rows and their work paths are one list, emptied in one step.
-    handler.step(104, [&] { m_host.clearResults(); });
-    handler.step(106, [] {});
+    m_handler->step(104, [&] { emit resultsCleared(); });
+    m_handler->step(106, [] {});
+    m_handler->step(108, [&] { m_rowCount = rowCount(); });
+    m_row = 1;
+    walkRows();
+}
 
-    int rowCount = 0;
-    handler.step(108, [&] { rowCount = m_host.inputCount(); });
-    for (int i = 1; i <= rowCount; ++i) {
-        // Rows removed while a converter ran must not make the walk read past the end.
-        if (stopped() || i > m_host.inputCount())
-            break;
-        handler.step(110, [&] { m_host.setPointer(11); });
-        handler.step(112, [&] {
-            const int current = m_host.inputCount();
-            m_host.setProgressValue(static_cast<double>(i) / current * 100.0);
-        });
-        QString sourcePath;
-        bool rowGone = false;
-        handler.step(114, [&] {
-            if (i > m_host.inputCount()) {
-                rowGone = true;
-                return;
-            }
-            sourcePath = m_host.inputText(i - 1);
-        });
-        if (rowGone)
-            break;
-        QString extension;
-        handler.step(116, [&] { extension = QStringLiteral("mp4"); });
-
-        QString workPath;
-        bool usable = true;
-        bool taken = false;
-        do {
-            QString name;
-            handler.step(118, [&] { name = QStringLiteral("tvorin"); });
-            for (int digitIndex = 0; digitIndex < 8; ++digitIndex) {
-                int digit = 0;
-                handler.step(122, [&] { m_random.seedFromTimeOfDay(); });
-                handler.step(124, [&] {
-                    digit = std::clamp(static_cast<int>(m_random.next() * 9.0) + 1, 1, 9);
-                });
-                handler.step(126, [&] { name += QString::number(digit); });
-            }
-            handler.step(130, [&] {
-                if (!m_workFolderChosen) {
-                    m_workFolder = workFolderIn(workFolderBase());
-                    m_workFolderChosen = true;
-                }
-                // Without a private folder nothing is converted rather than written unsafely.
-                usable = !m_workFolder.isEmpty();
-                workPath = m_workFolder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
-            });
-            taken = false;
-            handler.step(132, [&] { taken = FileExists(workPath); });
-        } while (taken);
-        if (!usable)
-            continue;
-
-        QStringList arguments;
-        handler.step(134, [&] { arguments = converterArguments(sourcePath, workPath); });
+void BatchRun::walkRows()
+{
+    const auto stretch = beginStretch();
+    for (; m_row <= m_rowCount; ++m_row) {
+        if (!going())
+            return;
         QString program;
-        handler.step(136, [&] { program = converter; });
-        // Text is never a video: such a source fails as a corrupt one does, unconverted.
-        const OpenedSource opened(sourcePath);
-        if (!opened.mayBeVideo() && !m_sourceCheckSkipped)
-            continue;
-        const ConverterSandbox::Prepared sandbox =
-            m_sandbox.prepare(program, opened.fd(), m_workFolder);
-        int exitCode = 0;
-        m_pendingWorkPath = workPath;
-        handler.step(138, [&] {
-            exitCode = RunAndWait(
-                program, arguments, 0,
-                [this](const QString &text) { m_host.setProgressText(text); }, &m_control,
-                [&sandbox] { sandbox.apply(); });
-        });
-        if (stopped()) {
-            discard(workPath);
+        QStringList arguments;
+        const RowStep next = prepareRow(program, arguments);
+        if (next == RowStep::End)
             break;
-        }
-        m_pendingWorkPath.clear();
+        if (next == RowStep::Skip || !going())
+            continue;
+        bool started = false;
+        m_handler->step(138, [&] { started = m_runner->RunAndWait(program, arguments, 0); });
+        // The converter's end goes on with the walk.
+        if (started)
+            return;
+    }
+    endRun();
+}
 
-        // MP4 files are finished only at the end: a converter that failed or crashed leaves an
-        // unplayable file, which is no result.
-        if (handler.test(140, [&] { return exitCode == 0 && isOrdinaryFile(workPath); })) {
-            if (handler.test(142, [&] { return GetFileSizeBytes(workPath) >= 1; })) {
-                QString displayName;
-                handler.step(144, [&] { displayName = displayNameFor(sourcePath); });
-                handler.step(146, [&] { m_host.addResult(displayName, workPath); });
-                continue;
+BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
+{
+    // Rows removed while a converter ran must not make the walk read past the end.
+    if (m_row > rowCount())
+        return RowStep::End;
+    m_handler->step(110, [&] { emit pointerChanged(11); });
+    m_handler->step(112, [&] {
+        // The row count is read again here: rows added meanwhile count. The bar holds whole
+        // numbers; a fraction is rounded half to even.
+        const double value = static_cast<double>(m_row) / rowCount() * 100.0;
+        emit progressValueChanged(static_cast<int>(std::nearbyint(value)));
+    });
+    bool rowGone = false;
+    m_handler->step(114, [&] {
+        if (m_row > rowCount()) {
+            rowGone = true;
+            return;
+        }
+        m_sourcePath = m_inputs->index(m_row - 1, 0).data(Qt::DisplayRole).toString();
+    });
+    if (rowGone)
+        return RowStep::End;
+    ++m_taken;
+    QString extension;
+    m_handler->step(116, [&] { extension = QStringLiteral("mp4"); });
+
+    QString workPath;
+    bool usable = true;
+    bool taken = false;
+    do {
+        QString name;
+        m_handler->step(118, [&] { name = QStringLiteral("tvorin"); });
+        for (int digitIndex = 0; digitIndex < 8; ++digitIndex) {
+            int digit = 0;
+            m_handler->step(122, [&] { m_random.seedFromTimeOfDay(); });
+            m_handler->step(124, [&] {
+                digit = std::clamp(static_cast<int>(m_random.next() * 9.0) + 1, 1, 9);
+            });
+            m_handler->step(126, [&] { name += QString::number(digit); });
+        }
+        m_handler->step(130, [&] {
+            if (!m_workFolderChosen) {
+                m_workFolder = workFolderIn(workFolderBase());
+                m_workFolderChosen = true;
             }
+            // Without a private folder nothing is converted rather than written unsafely.
+            usable = !m_workFolder.isEmpty();
+            workPath = m_workFolder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
+        });
+        taken = false;
+        m_handler->step(132, [&] { taken = FileExists(workPath); });
+    } while (taken);
+    if (!usable)
+        return RowStep::Skip;
+
+    m_handler->step(134, [&] { arguments = converterArguments(m_sourcePath, workPath); });
+    m_handler->step(136, [&] { program = m_converter; });
+    // Text is never a video: such a source fails as a corrupt one does, unconverted.
+    m_openedSource = std::make_unique<OpenedSource>(m_sourcePath);
+    if (!m_openedSource->mayBeVideo() && !m_sourceCheckSkipped)
+        return RowStep::Skip;
+    m_confinement = m_sandbox.prepare(program, m_openedSource->fd(), m_workFolder);
+    m_pendingWorkPath = workPath;
+    return RowStep::Convert;
+}
+
+void BatchRun::converterEnded(int exitCode)
+{
+    const auto stretch = beginStretch();
+    const QString workPath = std::exchange(m_pendingWorkPath, QString());
+    m_confinement = ConverterSandbox::Prepared();
+    const std::unique_ptr<OpenedSource> source = std::move(m_openedSource);
+    // MP4 files are finished only at the end: a converter that failed or crashed leaves an
+    // unplayable file, which is no result.
+    bool kept = false;
+    if (m_handler->test(140, [&] { return exitCode == 0 && isOrdinaryFile(workPath); })) {
+        if (m_handler->test(142, [&] { return GetFileSizeBytes(workPath) >= 1; })) {
+            QString displayName;
+            m_handler->step(144, [&] { displayName = displayNameFor(m_sourcePath); });
+            if (!going())
+                return;
+            m_handler->step(146, [&] {
+                emit resultAdded(displayName, workPath);
+                if (m_converted++ == 0)
+                    m_firstWorkPath = workPath;
+            });
+            kept = true;
         }
-        discard(workPath);
     }
-    m_pendingWorkPath.clear();
+    // A failed converter's partial MP4 is unplayable; nothing refers to it.
+    if (!kept)
+        DeleteFileQuietly(workPath);
+    ++m_row;
+    walkRows();
+}
 
-    handler.step(150, [&] { m_host.setPointer(0); });
-    handler.step(152, [&] { m_host.setProgressValue(0.0); });
-    handler.step(154, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
-    if (stopped())
+void BatchRun::endRun()
+{
+    m_handler->step(150, [&] { emit pointerChanged(0); });
+    m_handler->step(152, [&] { emit progressValueChanged(0); });
+    m_handler->step(154, [&] { emit progressTextChanged(QStringLiteral("Progress Bar")); });
+    if (!going())
         return;
-
-    if (handler.test(156, [&] { return m_host.resultRowCount() > 0; })) {
-        handler.step(158, [&] { m_host.setPlayerURL(m_host.firstResultPath()); });
-        handler.step(160, [&] { m_host.showResults(); });
-        handler.step(162, [&] { m_host.hideMain(); });
-    } else {
-        handler.step(
+    if (m_handler->test(156, [&] { return m_converted > 0; }))
+        emit resultsReady(m_firstWorkPath);
+    else
+        m_handler->step(
             164, [&] { showMessage(QStringLiteral("Failed to convert."), MessageIcon::Warning); });
+    if (!going())
+        return;
+    m_state = State::Idle;
+    emit finished(m_converted, m_taken);
+}
+
+void BatchRun::stop()
+{
+    switch (m_state) {
+    case State::Idle:
+        QMetaObject::invokeMethod(this, &BatchRun::stopped, Qt::QueuedConnection);
+        break;
+    case State::Running:
+        m_state = State::Stopping;
+        // Between two converters (a step's box is open) the runner has nothing to stop and
+        // says so from the event loop; the suspended steps give up when they go on.
+        m_runner->stop();
+        break;
+    case State::Stopping:
+        break;
     }
+}
+
+void BatchRun::endStop()
+{
+    // A stopped converter's partial MP4 is unplayable; nothing refers to it.
+    if (!m_pendingWorkPath.isEmpty())
+        DeleteFileQuietly(std::exchange(m_pendingWorkPath, QString()));
+    m_confinement = ConverterSandbox::Prepared();
+    m_openedSource.reset();
+    emit pointerChanged(0);
+    emit progressValueChanged(0);
+    emit progressTextChanged(QStringLiteral("Progress Bar"));
+    m_state = State::Idle;
+    emit stopped();
 }

@@ -1,44 +1,20 @@
 #pragma once
 
 #include "convert/convertersandbox.h"
-#include "convert/processrunner.h"
 #include "platform/seams.h"
 
+#include <QByteArray>
+#include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
+class ProcessRunner;
+class QAbstractItemModel;
+class TrappingHandler;
 class WorkArea;
-
-// What the conversion run needs from the windows: the main window's input list, progress bar
-// and pointer, and the results window's list, paths and player.
-class BatchRunHost {
-public:
-    virtual ~BatchRunHost() = default;
-
-    // Owner of the message boxes the run shows.
-    virtual QWidget *window() = 0;
-
-    // The input list (rows counted from 0).
-    virtual int inputCount() = 0;
-    virtual QString inputText(int row) = 0;
-
-    // The results window; the first of these calls in a run loads it.
-    virtual void clearResults() = 0;
-    virtual void addResult(const QString &displayName, const QString &workPath) = 0;
-    virtual int resultRowCount() = 0;
-    // Work path of the first result; throws QuenlideError when there is none.
-    virtual QString firstResultPath() = 0;
-    virtual void setPlayerURL(const QString &path) = 0;
-    virtual void showResults() = 0;
-    virtual void hideMain() = 0;
-
-    // The main window's progress bar and pointer (0 default, 11 hourglass).
-    virtual void setProgressValue(double value) = 0;
-    virtual void setProgressText(const QString &text) = 0;
-    virtual void setPointer(int value) = 0;
-};
 
 // ffmpeg beside the program when it is there and executable, else the one on PATH, else the
 // path beside the program (which then fails to start, so every source fails).
@@ -54,7 +30,6 @@ inline constexpr int kSourceHeadBytes = 4096;
 // line feed, form feed and carriage return. Every video container has such bytes in its
 // header; text (a playlist, a session description) has none.
 bool looksLikeText(const QByteArray &head);
-
 // A source opened once, both to judge it and to name it in the converter's confinement: a file
 // put in its place after the check is then out of the converter's reach.
 class OpenedSource {
@@ -78,23 +53,29 @@ private:
 };
 
 // "Start Converting": converts every row of the input list, one converter at a time, into
-// fresh work files and hands the good ones to the results window.
-class BatchRun {
+// fresh work files, and tells the windows through its signals what to show. It reacts to the
+// converter's end and never waits for it, so the windows stay alive meanwhile.
+class BatchRun : public QObject {
+    Q_OBJECT
+
 public:
-    BatchRun(BatchRunHost &host, MessageBoxes &messages, RandomSource &random,
-             QString programFolder);
-    ~BatchRun();
+    // The sources are column 0 of `inputs`, as displayed; message boxes get `boxParent`.
+    BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
+             QString programFolder, QWidget *boxParent = nullptr, QObject *parent = nullptr);
+    // Kills a converter still running and removes every work file this program made.
+    ~BatchRun() override;
 
-    // The whole run; does nothing while a run is already going on.
+    // Begins a run; does nothing while one is going on (the button stays enabled).
     void start();
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_state != State::Idle; }
 
-    // Ends an active run at once: its converter is stopped (terminate, kill after a short grace)
-    // and its partial work file removed; no result is handed over and no message shown.
+    // Ends an active run: its converter and all it started are stopped (terminate, kill after
+    // a grace) and its partial work file removed; no result is handed over and no message
+    // shown. Returns at once; stopped() follows, queued when no run is active.
     void stop();
 
-    // For the end of the program: stops as stop() does, then removes every work file this
-    // program made, finished ones included, with their folders. No run starts after it.
+    // For the end of the program, once no run is active: removes every work file this program
+    // made, finished ones included, with their folders. No run starts after it.
     void discardWorkFiles();
 
     // For the tests only: the converter confined as on a kernel without Landlock, and sources
@@ -102,23 +83,72 @@ public:
     void setFileSandboxForcedOff(bool off) { m_sandbox.setFileSandboxForcedOff(off); }
     void setSourceCheckSkipped(bool skipped) { m_sourceCheckSkipped = skipped; }
 
+signals:
+    // The results are emptied: the first time in a program run this loads the results window.
+    void resultsCleared();
+    void resultAdded(const QString &displayName, const QString &workPath);
+    void progressValueChanged(int value);
+    // "Please wait.. <count>" while a converter runs; "Progress Bar" when the run ends.
+    void progressTextChanged(const QString &text);
+    // The main window's pointer: 11 (hourglass) while converting, 0 at the end.
+    void pointerChanged(int value);
+    // At least one source was converted: preview `firstWorkPath`, show the results in place of
+    // the main window.
+    void resultsReady(const QString &firstWorkPath);
+    // After every run that had sources: how many of the sources it took were converted.
+    void finished(int converted, int total);
+    void stopped();
+
 private:
-    void discard(const QString &workPath);
+    enum class State { Idle, Running, Stopping };
+    enum class RowStep { Convert, Skip, End };
+
+    // Each of these runs a stretch of steps without waiting; a converter's end resumes the run.
+    void walkRows();
+    RowStep prepareRow(QString &program, QStringList &arguments);
+    void converterEnded(int exitCode);
+    void endRun();
+    void endStop();
+    // Counts the stretch under way for as long as the guard lives.
+    [[nodiscard]] auto beginStretch()
+    {
+        ++m_stretches;
+        return qScopeGuard([this] { --m_stretches; });
+    }
+    // Whether the run that began the current stretch is still going: a step's error box runs
+    // the event loop, and the run may be stopped meanwhile.
+    bool going() const { return m_state == State::Running; }
+    int rowCount() const;
     // This program's work folder in `base`, made on first use; "" when none can be had.
     QString workFolderIn(const QString &base);
+    void showMessage(const QString &text, MessageIcon icon);
 
-    BatchRunHost &m_host;
+    const QAbstractItemModel *m_inputs;
     MessageBoxes &m_messages;
     RandomSource &m_random;
     QString m_programFolder;
-    RunControl m_control;
-    bool m_active = false;
-    bool m_stopRequested = false;
+    QWidget *m_boxParent;
+    std::unique_ptr<ProcessRunner> m_runner;
+    std::unique_ptr<TrappingHandler> m_handler;
+    State m_state = State::Idle;
+    int m_stretches = 0; // stretches of steps under way (an error box nests them)
+    bool m_discarded = false;
+
+    // The current run.
+    QString m_converter;
+    int m_rowCount = 0;
+    int m_row = 0;
+    int m_taken = 0;
+    int m_converted = 0;
+    QString m_firstWorkPath;
+    QString m_sourcePath;
+    QString m_pendingWorkPath; // the file a running converter writes
     QString m_workFolder;
     bool m_workFolderChosen = false;
-    QString m_pendingWorkPath; // the file a running converter writes
     std::vector<std::unique_ptr<WorkArea>> m_workAreas;
-    bool m_discarded = false;
     ConverterSandbox m_sandbox;
     bool m_sourceCheckSkipped = false;
+    // The source of the converter in hand, and its confinement (applied in the child).
+    std::unique_ptr<OpenedSource> m_openedSource;
+    ConverterSandbox::Prepared m_confinement;
 };

@@ -1,15 +1,10 @@
 #include "convert/processrunner.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -17,9 +12,10 @@
 
 namespace {
 
-constexpr int kPollIntervalMs = 100;
-// After SIGKILL a process is gone within moments; this only bounds a wait on a hung kernel call.
-constexpr int kAfterKillWaitMs = 5000;
+// How often a stop looks whether the group is gone yet.
+constexpr std::chrono::milliseconds kGroupWatchInterval{10};
+// After SIGKILL a group is gone within moments; this only bounds a wait on a hung kernel call.
+constexpr qint64 kAfterKillWaitMs = 5000;
 
 // Why a start failed, judged after the fact from what the program path names.
 int startErrorNumber(const QString &program)
@@ -46,7 +42,7 @@ int finishedCode(const QProcess &process)
     return process.exitStatus() == QProcess::CrashExit ? -process.exitCode() : process.exitCode();
 }
 
-// Sends `sig` to every process in the converter's group; a wrapper's children go with it.
+// Sends `sig` to every process in the program's group; a wrapper's children go with it.
 void signalGroup(pid_t group, int sig)
 {
     if (group > 0)
@@ -54,7 +50,8 @@ void signalGroup(pid_t group, int sig)
 }
 
 // Whether a process of the group still runs. One that has ended but waits to be reaped (a
-// wrapper's orphan whose new parent is slow to reap) no longer runs and is not counted.
+// wrapper's orphan whose new parent is slow to reap) no longer runs and is not counted. The
+// kernel tells only whether the group has members, zombies included, so /proc is read.
 bool groupAlive(pid_t group)
 {
     if (group <= 0 || ::kill(-group, 0) != 0)
@@ -78,41 +75,6 @@ bool groupAlive(pid_t group)
     return false;
 }
 
-// Waits until no process of the group runs, or until `since` shows `limitMs`; true when gone.
-bool waitForGroup(pid_t group, const QElapsedTimer &since, qint64 limitMs)
-{
-    while (groupAlive(group)) {
-        if (since.elapsed() >= limitMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void stopProcess(QProcess &process, std::chrono::milliseconds grace)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    // The converter leads a group of its own, so the group id is its process id.
-    const pid_t group = static_cast<pid_t>(process.processId());
-    QElapsedTimer waited;
-    waited.start();
-    signalGroup(group, SIGTERM);
-    process.terminate();
-    // Once the converter is gone, what it started gets the rest of the grace.
-    if (process.waitForFinished(static_cast<int>(grace.count())) &&
-        waitForGroup(group, waited, grace.count()))
-        return;
-    signalGroup(group, SIGKILL);
-    process.kill();
-    QElapsedTimer killed;
-    killed.start();
-    process.waitForFinished(kAfterKillWaitMs);
-    // The kill is sent at once but takes effect as each process is scheduled: the converter's
-    // children may still run after the converter itself has been reaped.
-    waitForGroup(group, killed, kAfterKillWaitMs);
-}
-
 } // namespace
 
 int settleWindowStyle(std::optional<int> windowStyle)
@@ -122,94 +84,183 @@ int settleWindowStyle(std::optional<int> windowStyle)
     return *windowStyle;
 }
 
-void RunControl::stop(std::chrono::milliseconds grace)
+ProcessRunner::ProcessRunner(QObject *parent) : QObject(parent), m_process(new QProcess(this))
 {
-    m_stopRequested = true;
-    if (m_process)
-        stopProcess(*m_process, grace);
-    if (m_pause)
-        m_pause->quit();
+    m_poll.setInterval(kPollInterval);
+    m_poll.setTimerType(Qt::PreciseTimer);
+    m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
+    m_graceTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early; the grace is a promise to the converter.
+    m_graceTimer.setTimerType(Qt::PreciseTimer);
+    m_groupWatch.setInterval(kGroupWatchInterval);
+    connect(&m_poll, &QTimer::timeout, this, &ProcessRunner::showNextCount);
+    connect(&m_pause, &QTimer::timeout, this, [this] {
+        // Its number may go to another process group from now on.
+        m_group = 0;
+        m_state = State::Idle;
+        emit finished(m_result);
+    });
+    connect(&m_graceTimer, &QTimer::timeout, this, [this] {
+        signalGroup(m_group, SIGKILL);
+        m_killed = true;
+        m_sinceKill.start();
+    });
+    connect(&m_groupWatch, &QTimer::timeout, this, &ProcessRunner::watchGroup);
+    connect(m_process, &QProcess::started, this, &ProcessRunner::onStarted);
+    connect(m_process, &QProcess::finished, this, &ProcessRunner::onProcessEnded);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onFailedToStart();
+    });
 }
 
-int RunAndWait(const QString &program, const QStringList &arguments, std::optional<int> windowStyle,
-               const std::function<void(const QString &)> &showText, RunControl *control,
-               const std::function<void()> &inChild)
+ProcessRunner::~ProcessRunner()
 {
+    m_process->disconnect(this);
+    // Only when the program ends without its orderly way out (which waits for stopped()).
+    if (m_group > 0)
+        signalGroup(m_group, SIGKILL);
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(1000); // reaps what was just killed
+    }
+}
+
+bool ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments,
+                               std::optional<int> windowStyle)
+{
+    if (m_state != State::Idle)
+        return false;
     // Processes started here never have a window, hidden or minimized alike.
     (void)settleWindowStyle(windowStyle);
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
+    m_state = State::Starting;
+    m_counter = 0;
+    m_result = 0;
+    m_group = 0;
+    m_ended = false;
+    m_stopWanted = false;
+    m_process->setProgram(program);
+    m_process->setArguments(arguments);
     // A converter that asks a question reads end-of-file at once instead of waiting forever, and
     // output nobody reads goes nowhere rather than into a pipe that could fill and stall it.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
     const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent, &inChild] {
+    m_process->setChildProcessModifier([parent, setup = m_childSetup] {
         // Should this program die without its clean-up, the converter goes with it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // A group of its own: stopping it reaches whatever it starts, and a terminal's Ctrl+C
         // goes to this program alone, which then stops the converter in order.
         ::setpgid(0, 0);
+        // The parent died before the death signal was armed: nobody would stop this child.
         if (::getppid() != parent)
             ::_exit(127);
-        // Last: what it restricts applies to the program and to nothing done above.
-        if (inChild)
-            inChild();
+        if (setup)
+            setup();
     });
-    process.start();
-    if (!process.waitForStarted(-1))
-        return kStartFailedBase + startErrorNumber(program);
+    m_process->start();
+    return true;
+}
 
-    QEventLoop pause;
-    QTimer pauseTimer;
-    pauseTimer.setSingleShot(true);
-    pauseTimer.setTimerType(Qt::PreciseTimer);
-    pauseTimer.setInterval(kPollIntervalMs);
-    QObject::connect(&pauseTimer, &QTimer::timeout, &pause, &QEventLoop::quit);
+void ProcessRunner::onStarted()
+{
+    // The converter leads a group of its own, so the group id is its process id.
+    m_group = static_cast<pid_t>(m_process->processId());
+    if (m_stopWanted) {
+        beginStop();
+        return;
+    }
+    m_state = State::Running;
+    showNextCount();
+    m_poll.start();
+}
 
-    QProcess *outerProcess = nullptr;
-    QEventLoop *outerPause = nullptr;
-    if (control) {
-        outerProcess = std::exchange(control->m_process, &process);
-        outerPause = std::exchange(control->m_pause, &pause);
+void ProcessRunner::onFailedToStart()
+{
+    m_result = kStartFailedBase + startErrorNumber(m_process->program());
+    m_ended = true; // nothing runs that a stop would wait for
+    if (m_stopWanted) {
+        endStop();
+        return;
     }
-    auto stopWanted = [control] { return control && control->m_stopRequested; };
+    // Reported from the event loop, never from inside RunAndWait() (an empty program name
+    // fails there), and without a pause.
+    m_state = State::Pausing;
+    m_pause.start(0);
+}
 
-    int counter = 0;
-    int exitCode = 0;
-    bool running = true;
-    while (running) {
-        ++counter;
-        if (showText)
-            showText(QStringLiteral("Please wait.. ") + QString::number(counter));
-        running = process.state() != QProcess::NotRunning;
-        exitCode = running ? kStillActive : finishedCode(process);
-        QCoreApplication::processEvents();
-        if (stopWanted())
-            break;
-        pauseTimer.start();
-        if (pause.exec() < 0) {
-            // The program is ending and event loops no longer run: no converter outlives it.
-            if (control)
-                control->m_stopRequested = true;
-            break;
-        }
-        if (stopWanted())
-            break;
+void ProcessRunner::onProcessEnded()
+{
+    m_ended = true;
+    m_result = finishedCode(*m_process);
+    if (m_state == State::Stopping) {
+        watchGroup();
+        return;
     }
-    if (process.state() != QProcess::NotRunning) {
-        stopProcess(process, RunControl::kDefaultGrace);
-        exitCode = finishedCode(process);
-    } else if (running) {
-        exitCode = finishedCode(process);
-    }
+    m_poll.stop();
+    showNextCount();
+    m_state = State::Pausing;
+    m_pause.start(kPollInterval);
+}
 
-    if (control) {
-        control->m_process = outerProcess;
-        control->m_pause = outerPause;
+void ProcessRunner::showNextCount()
+{
+    ++m_counter;
+    emit progressText(QStringLiteral("Please wait.. ") + QString::number(m_counter));
+}
+
+void ProcessRunner::stop(std::chrono::milliseconds grace)
+{
+    m_grace = grace;
+    switch (m_state) {
+    case State::Idle:
+        QMetaObject::invokeMethod(this, &ProcessRunner::stopped, Qt::QueuedConnection);
+        break;
+    case State::Starting:
+        // Until the program runs its group may not exist yet; the stop follows the start.
+        m_stopWanted = true;
+        break;
+    case State::Running:
+    case State::Pausing:
+        beginStop();
+        break;
+    case State::Stopping:
+        break;
     }
-    return exitCode;
+}
+
+void ProcessRunner::beginStop()
+{
+    m_state = State::Stopping;
+    m_poll.stop();
+    m_pause.stop();
+    m_killed = false;
+    // Also after the program itself has ended: what it started may still run.
+    signalGroup(m_group, SIGTERM);
+    m_graceTimer.start(m_grace);
+    m_groupWatch.start();
+    watchGroup();
+}
+
+void ProcessRunner::watchGroup()
+{
+    if (m_ended && !groupAlive(m_group)) {
+        endStop();
+        return;
+    }
+    if (m_killed && m_sinceKill.elapsed() > kAfterKillWaitMs)
+        endStop();
+}
+
+void ProcessRunner::endStop()
+{
+    m_graceTimer.stop();
+    m_groupWatch.stop();
+    m_group = 0;
+    m_state = State::Idle;
+    // Queued: whoever asked for the stop hears of it from the event loop, as when nothing ran.
+    QMetaObject::invokeMethod(this, &ProcessRunner::stopped, Qt::QueuedConnection);
 }

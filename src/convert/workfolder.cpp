@@ -1,13 +1,13 @@
 #include "convert/workfolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,14 +27,14 @@ QString workFolderBase(const QProcessEnvironment &environment)
 
 namespace {
 
-bool isPrivateFolder(const QByteArray &path)
+const QLatin1String kRunPrefix("run-");
+const QLatin1String kLockName("/lock");
+
+// A real folder (lstat: a link is judged as a link) owned by this user.
+bool isOwnFolder(const QString &path, struct stat *info)
 {
-    struct stat info {};
-    // lstat: a link is judged as a link, never by what it points at.
-    if (::lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), info) == 0 && S_ISDIR(info->st_mode) &&
+           info->st_uid == ::geteuid();
 }
 
 // `base` without trailing "/"; the root gives "".
@@ -46,137 +46,117 @@ QString basePrefix(const QString &base)
     return trimmed == QLatin1String("/") ? QString() : trimmed;
 }
 
-QString ownFolder(const QString &prefix)
+// Whether the process that made the run folder `name` ("run-<pid>-...") may still run.
+bool makerMayRun(const QString &name)
 {
-    return prefix + QStringLiteral("/quenlide-") + QString::number(::geteuid());
+    const qint64 pid = name.mid(kRunPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong();
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
-const char kLockName[] = "lock";
-const QLatin1String kRunPrefix("run-");
-
-// Takes the lock of the work area `folder` without waiting; the open lock file, or -1 when it
-// is missing or another process holds it.
-int takeLock(const QByteArray &folder, bool create)
+// A lock that keeps its holder's folder for as long as the holder lives: never stale by age.
+std::unique_ptr<QLockFile> lockOf(const QString &folder)
 {
-    const QByteArray path = folder + '/' + kLockName;
-    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT | O_EXCL : 0);
-    const int fd = ::open(path.constData(), flags, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    auto lock = std::make_unique<QLockFile>(folder + kLockName);
+    lock->setStaleLockTime(0);
+    return lock;
 }
 
 } // namespace
 
 QString privateWorkFolder(const QString &base)
 {
-    const QString prefix = basePrefix(base);
-    const QString own = ownFolder(prefix);
+    // QTemporaryDir makes only fresh names; this one is fixed, so it is made and judged here.
+    const QString own =
+        basePrefix(base) + QStringLiteral("/quenlide-") + QString::number(::geteuid());
     const QByteArray ownPath = QFile::encodeName(own);
-    if (::mkdir(ownPath.constData(), S_IRWXU) == 0 || errno == EEXIST) {
-        if (isPrivateFolder(ownPath))
-            return own;
-    }
-
-    QByteArray pattern = QFile::encodeName(prefix + QStringLiteral("/quenlide-XXXXXX"));
-    if (::mkdtemp(pattern.data()))
-        return QFile::decodeName(pattern);
-    return QString();
-}
-
-bool removeWorkFolder(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    const int dirFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        return errno == ENOENT;
     struct stat info {};
-    if (::fstat(dirFd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        ::close(dirFd);
-        return false;
-    }
-    // The listing gets a descriptor of its own; dirFd names the folder for the removals.
-    if (DIR *dir = ::fdopendir(::dup(dirFd))) {
-        while (const dirent *entry = ::readdir(dir)) {
-            struct stat entryInfo {};
-            // AT_SYMLINK_NOFOLLOW: a link is judged as a link and stays.
-            if (::fstatat(dirFd, entry->d_name, &entryInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(entryInfo.st_mode))
-                ::unlinkat(dirFd, entry->d_name, 0);
-        }
-        ::closedir(dir);
-    }
-    ::close(dirFd);
-    return ::rmdir(path.constData()) == 0;
+    if ((::mkdir(ownPath.constData(), S_IRWXU) == 0 || errno == EEXIST) &&
+        isOwnFolder(own, &info) && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return own;
+    return QString();
 }
 
 void reclaimLeftovers(const QString &privateFolder)
 {
-    const QByteArray folder = QFile::encodeName(privateFolder);
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    QList<QByteArray> candidates;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith(kRunPrefix.data()))
-            candidates.append(folder + '/' + name);
-    }
-    ::closedir(dir);
-    for (const QByteArray &candidate : std::as_const(candidates)) {
+    const QDir folder(privateFolder);
+    const QStringList names =
+        folder.entryList({kRunPrefix + QLatin1Char('*')},
+                         QDir::Dirs | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString candidate = folder.filePath(name);
         struct stat info {};
-        if (::lstat(candidate.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != ::geteuid())
+        if (!isOwnFolder(candidate, &info))
             continue;
-        // A lock nobody holds: its instance has ended. Held while the folder is emptied, so a
-        // second instance reclaiming at the same moment leaves it alone.
-        const int lockFd = takeLock(candidate, false);
-        if (lockFd < 0)
+        const bool makerEnded = !makerMayRun(name);
+        struct stat lockInfo {};
+        const bool hasLock =
+            ::lstat(QFile::encodeName(candidate + kLockName).constData(), &lockInfo) == 0;
+        // No lock yet: the folder is being made, unless its maker has ended meanwhile.
+        if (hasLock ? !S_ISREG(lockInfo.st_mode) : !makerEnded)
             continue;
-        removeWorkFolder(QFile::decodeName(candidate));
-        ::close(lockFd);
+        // QLockFile takes over a lock whose holder no longer runs, never one that is held.
+        const auto lock = lockOf(candidate);
+        bool taken = lock->tryLock(0);
+        if (!taken && makerEnded && !lock->getLockInfo(nullptr, nullptr, nullptr)) {
+            // A lock file that names nobody: its maker ended while writing it.
+            taken = lock->removeStaleLockFile() && lock->tryLock(0);
+        }
+        if (!taken)
+            continue;
+        // Held while the folder is emptied, so a second instance reclaiming at the same moment
+        // leaves it alone; QLockFile removes its own file. Links are removed, never followed.
+        QDirIterator entries(candidate,
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            const QFileInfo entry = entries.nextFileInfo();
+            if (entry.filePath() == lock->fileName())
+                continue;
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+        lock->unlock();
+        folder.rmdir(name);
     }
 }
 
 WorkArea::WorkArea(const QString &base) : m_base(base)
 {
     const QString shared = privateWorkFolder(base);
-    if (shared.isEmpty())
-        return;
-    if (shared != ownFolder(basePrefix(base))) {
-        // A fallback folder is this instance's alone.
-        m_path = shared;
+    if (shared.isEmpty()) {
+        // Something that is not this user's private folder stands in its place: a folder of
+        // this instance's own instead, owner-only like every QTemporaryDir.
+        auto fallback =
+            std::make_unique<QTemporaryDir>(basePrefix(base) + QStringLiteral("/quenlide-XXXXXX"));
+        if (fallback->isValid())
+            m_folder = std::move(fallback);
         return;
     }
     reclaimLeftovers(shared);
-    // Made and locked under a name the reclaiming passes over, then given its final name: a
-    // "run-" folder is always locked from its first moment.
-    QByteArray making = QFile::encodeName(shared + QStringLiteral("/new-XXXXXX"));
-    if (!::mkdtemp(making.data()))
+    // The name carries the process id: until the lock exists, that is what tells others the
+    // folder is being made.
+    auto folder =
+        std::make_unique<QTemporaryDir>(shared + QLatin1Char('/') + kRunPrefix +
+                                        QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    if (!folder->isValid())
         return;
-    m_lockFd = takeLock(making, true);
-    const QByteArray suffix = making.right(6);
-    const QString named = shared + QLatin1Char('/') + kRunPrefix + QString::number(::getpid()) +
-                          QLatin1Char('-') + QString::fromLatin1(suffix);
-    if (m_lockFd < 0 || ::rename(making.constData(), QFile::encodeName(named).constData()) != 0) {
-        removeWorkFolder(QFile::decodeName(making));
-        if (m_lockFd >= 0)
-            ::close(m_lockFd);
-        m_lockFd = -1;
+    auto lock = lockOf(folder->path());
+    if (!lock->tryLock(0))
         return;
-    }
-    m_path = named;
+    m_folder = std::move(folder);
+    m_lock = std::move(lock);
 }
 
 WorkArea::~WorkArea()
 {
-    if (!m_path.isEmpty())
-        removeWorkFolder(m_path);
-    // The lock goes last, once nothing is left to reclaim.
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
+    // QLockFile removes its own file first; until the folder is gone, the process id in its
+    // name keeps other instances away.
+    m_lock.reset();
+    m_folder.reset();
+}
+
+QString WorkArea::path() const
+{
+    return m_folder ? m_folder->path() : QString();
 }

@@ -1,23 +1,43 @@
-// The program converting, in a process of its own, for tests that end it from outside.
+// The conversion core converting in a process of its own, for tests that end it from outside.
 // Usage: conversionrun <program folder> <source>...
-// Converts the sources with the converter found beside the program folder, as "Start
-// Converting" does, with scripted dialogs. Exits 0 when the run is over, 2 on bad usage.
-#include "app/mainwindow.h"
-#include "fakeseams.h"
-#include "inputlist/inputlist.h"
+// Converts the sources with the converter found for the program folder, as "Start Converting"
+// does, and ends when the run is over (0), or at once on bad usage (2). Widgets play no part.
+#include "convert/batchrun.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QStringListModel>
+#include <QTimer>
+#include <random>
+
+namespace {
+
+class NoBoxes final : public MessageBoxes {
+public:
+    MessageAnswer show(const MessageRequest &) override { return MessageAnswer::Ok; }
+};
+
+class Digits final : public RandomSource {
+public:
+    void seedFromTimeOfDay() override {}
+    double next() override { return std::generate_canonical<double, 32>(m_engine); }
+
+private:
+    std::mt19937 m_engine{std::random_device{}()};
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QStringList arguments = QApplication::arguments();
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 3)
         return 2;
-    FakeSeams seams;
-    MainWindow form(seams.context(arguments[1]));
-    for (const QString &source : arguments.mid(2))
-        form.inputList().AddInputFile(source);
-    form.PushButton2_Click();
-    return 0;
+    QStringListModel sources(arguments.mid(2));
+    NoBoxes boxes;
+    Digits digits;
+    BatchRun run(&sources, boxes, digits, arguments[1]);
+    QObject::connect(&run, &BatchRun::finished, &app, &QCoreApplication::quit);
+    QTimer::singleShot(0, &run, &BatchRun::start);
+    return QCoreApplication::exec();
 }

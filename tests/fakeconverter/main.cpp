@@ -14,6 +14,7 @@
 //   FAKECONVERTER_NOISE     bytes written to standard output and to standard error each
 //   FAKECONVERTER_READ_STDIN  read standard input to its end first
 //   FAKECONVERTER_IGNORE_TERM ignore the terminate signal
+//   FAKECONVERTER_CHILD_IGNORE_TERM  the child alone ignores it
 //   FAKECONVERTER_CRASH     abort after writing (and after the sleep)
 //   FAKECONVERTER_EXIT      exit code (default 0)
 // What an attacker would make it try; each outcome goes into the output as "<what> <errno>\n"
@@ -117,6 +118,8 @@ int main(int argc, char *argv[])
     if (const QByteArray childFile = env("FAKECONVERTER_CHILD_PIDFILE"); !childFile.isEmpty()) {
         const pid_t child = ::fork();
         if (child == 0) {
+            if (!env("FAKECONVERTER_CHILD_IGNORE_TERM").isEmpty())
+                std::signal(SIGTERM, SIG_IGN);
             for (int i = 0; i < 300; ++i)
                 ::usleep(100000);
             ::_exit(0);

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "convert/batchrun.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
@@ -57,6 +58,7 @@ void TestWayland::samplesConvert()
     const QStringList samples = form.inputList().paths();
     QVERIFY(samples.size() >= 3);
     form.PushButton2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.batchRun().isActive(), 120000);
 
     ResultsWindow *results = form.resultsWindow();
     QCOMPARE(results->results().count(), samples.size());
