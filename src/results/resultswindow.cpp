@@ -83,6 +83,8 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Saving uses the display names the run set, so they are not edited in place.
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The column keeps the width it is given, as the input list's does; the rest stays empty.
+    ListView1->header()->setStretchLastSection(false);
 
     WindowsMediaPlayer1 = new PlayerWidget(this);
     WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
