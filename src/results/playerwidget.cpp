@@ -8,12 +8,28 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 PlayerWidget::PlayerWidget(QWidget *parent)
     : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)),
-      m_video(new QVideoWidget(this)), m_controls(new PlayerControls(this))
+      m_pictureArea(new QWidget(this)), m_video(new QVideoWidget(m_pictureArea)),
+      m_controls(new PlayerControls(this))
 {
+    // The picture is a native window of its own that shows whatever was on screen there until
+    // the media back end first draws into it. So it is shown only while there is a picture to
+    // show; the area beneath is painted black, as letterboxing is.
+    m_pictureArea->setObjectName(QStringLiteral("pictureArea"));
+    m_pictureArea->setAutoFillBackground(true);
+    QPalette black = m_pictureArea->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_pictureArea->setPalette(black);
+    auto *pictureLayout = new QVBoxLayout(m_pictureArea);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    pictureLayout->addWidget(m_video);
+    m_video->hide();
+
     m_video->setAspectRatioMode(Qt::KeepAspectRatio);
     m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_player->setVideoOutput(m_video);
@@ -24,7 +40,7 @@ PlayerWidget::PlayerWidget(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(m_video, 1);
+    layout->addWidget(m_pictureArea, 1);
     layout->addWidget(m_controls);
 
     connect(m_controls, &PlayerControls::play, m_player, &QMediaPlayer::play);
@@ -35,6 +51,18 @@ PlayerWidget::PlayerWidget(QWidget *parent)
             [this](int volume) { m_audio->setVolume(volume / 100.0f); });
 
     connect(m_player, &QMediaPlayer::playbackStateChanged, m_controls, &PlayerControls::setState);
+    // Stopped, by Stop, at the end of the clip or for another clip, the player shows nothing;
+    // at the end the back end would keep the last frame.
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) {
+                if (state == QMediaPlayer::StoppedState)
+                    m_video->hide();
+            });
+    connect(m_video->videoSink(), &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame &frame) {
+                if (frame.isValid())
+                    m_video->show();
+            });
     connect(m_player, &QMediaPlayer::durationChanged, m_controls, &PlayerControls::setDuration);
     connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
     connect(m_player, &QMediaPlayer::errorOccurred, this,

@@ -28,6 +28,8 @@ public:
     QMediaPlayer *mediaPlayer() const { return m_player; }
     QAudioOutput *audioOutput() const { return m_audio; }
     QVideoWidget *videoWidget() const { return m_video; }
+    // The area the picture shows in; black while there is no picture.
+    QWidget *pictureArea() const { return m_pictureArea; }
     PlayerControls *controls() const { return m_controls; }
     // True while sound goes to an audio device.
     bool hasAudio() const;
@@ -45,6 +47,7 @@ private:
     QString m_error;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
+    QWidget *m_pictureArea = nullptr;
     QVideoWidget *m_video = nullptr;
     PlayerControls *m_controls = nullptr;
     QMediaDevices m_devices;

@@ -1,0 +1,158 @@
+#include "results/playerwidget.h"
+#include "testenv.h"
+
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The player's picture area as an X display shows it. The picture is a native window the media
+// back end draws into, which a grab of the widgets cannot see, so the screen itself is grabbed.
+class TestPlayerArea : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void blackWithoutPicture_data();
+    void blackWithoutPicture();
+
+private:
+    QTemporaryDir m_scratch;
+    QString m_clip;
+};
+
+namespace {
+
+// The part of the screen under `widget`, as shown now.
+QImage onScreen(const QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+        .toImage();
+}
+
+bool allBlack(const QImage &image)
+{
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor colour = image.pixelColor(x, y);
+            if (std::max({colour.red(), colour.green(), colour.blue()}) > 8)
+                return false;
+        }
+    }
+    return !image.isNull();
+}
+
+// Grabs `widget` once its window's first painting is on screen, before anything else runs.
+class FirstSight : public QObject {
+public:
+    explicit FirstSight(QWidget *widget) : m_widget(widget)
+    {
+        widget->window()->installEventFilter(this);
+    }
+    QImage image;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // The painting reaches the display as the paint event returns.
+            QTimer::singleShot(0, this, [this] { image = onScreen(m_widget); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+} // namespace
+
+void TestPlayerArea::initTestCase()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb") &&
+                 qEnvironmentVariableIsSet("DISPLAY"),
+             "needs an X display (the suite runs under xvfb-run with QT_QPA_PLATFORM=xcb)");
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is needed to make the test clip");
+    m_clip = m_scratch.filePath(QStringLiteral("clip.mp4"));
+    QProcess make;
+    make.setStandardInputFile(QProcess::nullDevice());
+    make.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t",
+                        "3", "-vcodec", "mpeg4", m_clip});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+}
+
+void TestPlayerArea::blackWithoutPicture_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("before the first frame") << QStringList() << false;
+    QTest::newRow("playing") << QStringList({"play"}) << true;
+    QTest::newRow("paused") << QStringList({"play", "pause"}) << true;
+    QTest::newRow("stopped") << QStringList({"play", "stop"}) << false;
+    QTest::newRow("played again after Stop") << QStringList({"play", "stop", "resume"}) << true;
+    QTest::newRow("played to the end") << QStringList({"play", "end"}) << false;
+    QTest::newRow("unloaded") << QStringList({"play", "unload"}) << false;
+}
+
+void TestPlayerArea::blackWithoutPicture()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, picture);
+    // What was on screen there before: the area must never show it.
+    QWidget before;
+    before.setGeometry(100, 100, 520, 400);
+    QPalette red = before.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    before.setPalette(red);
+    before.setAutoFillBackground(true);
+    before.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&before));
+    QTRY_COMPARE(onScreen(&before).pixelColor(10, 10), QColor(Qt::red));
+
+    PlayerWidget player;
+    player.setGeometry(before.geometry());
+    QWidget *area = player.pictureArea();
+    FirstSight firstSight(area);
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    QTRY_VERIFY(!firstSight.image.isNull());
+    QVERIFY2(allBlack(firstSight.image), "the area showed what was on screen before");
+
+    QMediaPlayer *media = player.mediaPlayer();
+    for (const QString &step : steps) {
+        if (step == QLatin1String("play")) {
+            player.setURL(m_clip);
+            QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!allBlack(onScreen(area)), 10000);
+        } else if (step == QLatin1String("pause")) {
+            media->pause();
+            QTRY_COMPARE(media->playbackState(), QMediaPlayer::PausedState);
+        } else if (step == QLatin1String("stop")) {
+            player.stop();
+        } else if (step == QLatin1String("resume")) {
+            media->play();
+        } else if (step == QLatin1String("end")) {
+            media->setPosition(media->duration() - 200);
+            QTRY_COMPARE_WITH_TIMEOUT(media->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
+        } else if (step == QLatin1String("unload")) {
+            player.setURL(QString());
+        }
+    }
+    if (picture)
+        QTRY_VERIFY_WITH_TIMEOUT(!allBlack(onScreen(area)), 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(allBlack(onScreen(area)), 10000);
+    // Nothing else changes it later: no picture comes back, none goes.
+    QTest::qWait(300);
+    QCOMPARE(allBlack(onScreen(area)), !picture);
+}
+
+QTEST_MAIN(TestPlayerArea)
+#include "tst_playerarea.moc"
