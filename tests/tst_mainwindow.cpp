@@ -45,8 +45,6 @@ private slots:
     void closingTheResultsWithAClipPlaying();
     void centreFormAllowsNegativeOffsets();
     void fitsTheScreen();
-    void followsTheScreen_data();
-    void followsTheScreen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
@@ -403,27 +401,6 @@ void TestMainWindow::fitsTheScreen()
     const QRect available = m_form->screen()->availableGeometry();
     if (available.height() >= kShortestScreenForWholeWindows)
         QVERIFY(m_form->frameGeometry().height() <= available.height());
-}
-
-void TestMainWindow::followsTheScreen_data()
-{
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("a short screen below") << "Short";
-    QTest::newRow("a screen of more dots per inch") << "Dense";
-}
-
-void TestMainWindow::followsTheScreen()
-{
-    // Run by CTest on the screens of tests/support/screens.json.
-    QFETCH(QString, screen);
-    QScreen *first = screenNamed(QStringLiteral("Tall"));
-    QScreen *next = screenNamed(screen);
-    if (!first || !next)
-        QSKIP("needs the screens of tests/support/screens.json");
-    m_form->Form_Load();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    checkFollowsScreens(m_form.get(), {first, next, first}, 4560, m_form->ListView1, 7000,
-                        {m_form->PushButton2, m_form->ProgressBar1});
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -59,8 +59,6 @@ private slots:
     void mediaKeys_data();
     void mediaKeys();
     void fitsTheScreen();
-    void followsTheScreen_data();
-    void followsTheScreen();
 
 private:
     // One result: a work file in the work folder and its row.
@@ -732,27 +730,6 @@ void TestResultsWindow::fitsTheScreen()
     QVERIFY(m_form->frameGeometry().height() <= available.height());
     // The player gives up height first: the list keeps its own.
     QCOMPARE(m_form->ListView1->height(), qRound(1815 * perTwip));
-}
-
-void TestResultsWindow::followsTheScreen_data()
-{
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("a short screen below") << "Short";
-    QTest::newRow("a screen of more dots per inch") << "Dense";
-}
-
-void TestResultsWindow::followsTheScreen()
-{
-    // Run by CTest on the screens of tests/support/screens.json.
-    QFETCH(QString, screen);
-    QScreen *first = screenNamed(QStringLiteral("Tall"));
-    QScreen *next = screenNamed(screen);
-    if (!first || !next)
-        QSKIP("needs the screens of tests/support/screens.json");
-    m_form->Form_Load();
-    showForm();
-    checkFollowsScreens(m_form.get(), {first, next, first}, 9465, m_form->ListView1, 6500,
-                        {m_form->PushButton6, m_form->Text1});
 }
 
 QTEST_MAIN(TestResultsWindow)

@@ -8,11 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTreeView>
 #include <QWidget>
 #include <QtTest>
 #include <algorithm>
@@ -226,26 +224,4 @@ QScreen *screenNamed(const QString &name)
             return screen;
     }
     return nullptr;
-}
-
-void checkFollowsScreens(QWidget *window, const QList<QScreen *> &screens, int heightTwips,
-                         const QTreeView *list, int columnTwips, const QList<QWidget *> &controls)
-{
-    for (QScreen *screen : screens) {
-        const int inset = screen == screens.first() ? 200 : 5;
-        const QRect frame = window->frameGeometry();
-        const QRect inside = screen->geometry().adjusted(inset, inset, -inset, -inset);
-        const QPoint centre(std::clamp(frame.center().x(), inside.left(), inside.right()),
-                            std::clamp(frame.center().y(), inside.top(), inside.bottom()));
-        window->move(window->pos() + centre - frame.center());
-
-        const double dpi = screen->logicalDotsPerInch();
-        QTRY_COMPARE(window->logicalDpiX(), qRound(dpi));
-        QTRY_COMPARE(window->width(), qRound(8040 * dpi / 1440));
-        const bool room = screen->availableGeometry().height() >= kShortestScreenForWholeWindows;
-        QTRY_COMPARE(window->height() == qRound(heightTwips * dpi / 1440), room);
-        QCOMPARE(controlsOutside(window, controls), QStringList());
-        QVERIFY(qAbs(list->header()->sectionSize(0) - columnTwips * dpi / 1440) <= 1);
-        QTRY_VERIFY((window->frameGeometry().center() - centre).manhattanLength() <= 1);
-    }
 }

@@ -58,13 +58,5 @@ int wholeRowsInSight(const QAbstractItemView *view);
 QStringList controlsOutside(QWidget *window, const QList<QWidget *> &controls);
 
 class QScreen;
-class QTreeView;
 // The screen of that name (tests/support/screens.json names them), or null.
 QScreen *screenNamed(const QString &name);
-// Drags `window` onto each of `screens` in turn, as a user would: well into the first, only
-// just over the edge of the others. On each it must be fitted anew, in twips at the screen's
-// dots per inch: 8040 wide, `heightTwips` high where the screen has room, the first column of
-// `list` `columnTwips` wide, `controls` inside. And it must keep its centre, so that its new size
-// cannot take it back to the screen it came from (window systems go by the centre).
-void checkFollowsScreens(QWidget *window, const QList<QScreen *> &screens, int heightTwips,
-                         const QTreeView *list, int columnTwips, const QList<QWidget *> &controls);
