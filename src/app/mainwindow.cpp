@@ -95,7 +95,6 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     connect(m_run.get(), &BatchRun::pointerChanged, this,
             [this](int value) { m_pointer->setValue(value); });
     connect(m_run.get(), &BatchRun::resultsReady, this, &MainWindow::showResults);
-
 }
 
 MainWindow::~MainWindow() = default;
