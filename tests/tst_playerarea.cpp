@@ -10,6 +10,8 @@
 
 // The player's picture area as an X display shows it. The picture is a native window the media
 // back end draws into, which a grab of the widgets cannot see, so the screen itself is grabbed.
+// One player serves every row, as one serves the program: the media back end of this Qt stalls
+// the clips of a second player that draws with the GPU in the same process.
 class TestPlayerArea : public QObject {
     Q_OBJECT
 
@@ -19,8 +21,14 @@ private slots:
     void blackWithoutPicture();
 
 private:
+    // Shows the player and checks that its window's first painting on screen has the area black.
+    void showPlayer();
+
     QTemporaryDir m_scratch;
     QString m_clip;
+    // What was on screen where the player shows: the area must never show it.
+    QWidget m_before;
+    std::unique_ptr<PlayerWidget> m_player;
 };
 
 namespace {
@@ -83,9 +91,30 @@ void TestPlayerArea::initTestCase()
     QProcess make;
     make.setStandardInputFile(QProcess::nullDevice());
     make.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t",
-                        "3", "-vcodec", "mpeg4", m_clip});
+                        "10", "-vcodec", "mpeg4", m_clip});
     QVERIFY(make.waitForFinished(60000));
     QCOMPARE(make.exitCode(), 0);
+
+    m_before.setGeometry(100, 100, 520, 400);
+    QPalette red = m_before.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    m_before.setPalette(red);
+    m_before.setAutoFillBackground(true);
+    m_before.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_before));
+    m_player = std::make_unique<PlayerWidget>();
+    m_player->setGeometry(m_before.geometry());
+}
+
+void TestPlayerArea::showPlayer()
+{
+    QWidget *area = m_player->pictureArea();
+    QTRY_COMPARE(onScreen(area).pixelColor(10, 10), QColor(Qt::red));
+    FirstSight firstSight(area);
+    m_player->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_player.get()));
+    QTRY_VERIFY(!firstSight.image.isNull());
+    QVERIFY2(allBlack(firstSight.image), "the area showed what was on screen before");
 }
 
 void TestPlayerArea::blackWithoutPicture_data()
@@ -99,51 +128,45 @@ void TestPlayerArea::blackWithoutPicture_data()
     QTest::newRow("played again after Stop") << QStringList({"play", "stop", "resume"}) << true;
     QTest::newRow("played to the end") << QStringList({"play", "end"}) << false;
     QTest::newRow("unloaded") << QStringList({"play", "unload"}) << false;
+    QTest::newRow("shown again while playing") << QStringList({"play", "show again"}) << true;
 }
 
 void TestPlayerArea::blackWithoutPicture()
 {
     QFETCH(QStringList, steps);
     QFETCH(bool, picture);
-    // What was on screen there before: the area must never show it.
-    QWidget before;
-    before.setGeometry(100, 100, 520, 400);
-    QPalette red = before.palette();
-    red.setColor(QPalette::Window, Qt::red);
-    before.setPalette(red);
-    before.setAutoFillBackground(true);
-    before.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&before));
-    QTRY_COMPARE(onScreen(&before).pixelColor(10, 10), QColor(Qt::red));
+    // Each row begins with the player stopped, nothing loaded, out of sight.
+    m_player->setURL(QString());
+    m_player->hide();
+    showPlayer();
+    if (QTest::currentTestFailed())
+        return;
 
-    PlayerWidget player;
-    player.setGeometry(before.geometry());
-    QWidget *area = player.pictureArea();
-    FirstSight firstSight(area);
-    player.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&player));
-    QTRY_VERIFY(!firstSight.image.isNull());
-    QVERIFY2(allBlack(firstSight.image), "the area showed what was on screen before");
-
-    QMediaPlayer *media = player.mediaPlayer();
+    QWidget *area = m_player->pictureArea();
+    QMediaPlayer *media = m_player->mediaPlayer();
     for (const QString &step : steps) {
         if (step == QLatin1String("play")) {
-            player.setURL(m_clip);
+            m_player->setURL(m_clip);
             QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!allBlack(onScreen(area)), 10000);
         } else if (step == QLatin1String("pause")) {
             media->pause();
             QTRY_COMPARE(media->playbackState(), QMediaPlayer::PausedState);
         } else if (step == QLatin1String("stop")) {
-            player.stop();
+            m_player->stop();
         } else if (step == QLatin1String("resume")) {
             media->play();
         } else if (step == QLatin1String("end")) {
             media->setPosition(media->duration() - 200);
             QTRY_COMPARE_WITH_TIMEOUT(media->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
         } else if (step == QLatin1String("unload")) {
-            player.setURL(QString());
+            m_player->setURL(QString());
+        } else if (step == QLatin1String("show again")) {
+            m_player->hide();
+            showPlayer();
         }
+        if (QTest::currentTestFailed())
+            return;
     }
     if (picture)
         QTRY_VERIFY_WITH_TIMEOUT(!allBlack(onScreen(area)), 10000);

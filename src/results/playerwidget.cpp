@@ -4,6 +4,7 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QEvent>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -17,9 +18,9 @@ PlayerWidget::PlayerWidget(QWidget *parent)
       m_pictureArea(new QWidget(this)), m_video(new QVideoWidget(m_pictureArea)),
       m_controls(new PlayerControls(this))
 {
-    // The picture is a native window of its own that shows whatever was on screen there until
-    // the media back end first draws into it. So it is shown only while there is a picture to
-    // show; the area beneath is painted black, as letterboxing is.
+    // The picture is a native window of its own. Put on screen with its window, it would show
+    // what was on screen there before until the media back end first draws into it; so it goes
+    // on screen only once the area beneath has been painted black, as letterboxing is.
     m_pictureArea->setObjectName(QStringLiteral("pictureArea"));
     m_pictureArea->setAutoFillBackground(true);
     QPalette black = m_pictureArea->palette();
@@ -29,6 +30,7 @@ PlayerWidget::PlayerWidget(QWidget *parent)
     pictureLayout->setContentsMargins(0, 0, 0, 0);
     pictureLayout->addWidget(m_video);
     m_video->hide();
+    m_pictureArea->installEventFilter(this);
 
     m_video->setAspectRatioMode(Qt::KeepAspectRatio);
     m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -56,12 +58,12 @@ PlayerWidget::PlayerWidget(QWidget *parent)
     connect(m_player, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
                 if (state == QMediaPlayer::StoppedState)
-                    m_video->hide();
+                    showPicture(false);
             });
     connect(m_video->videoSink(), &QVideoSink::videoFrameChanged, this,
             [this](const QVideoFrame &frame) {
                 if (frame.isValid())
-                    m_video->show();
+                    showPicture(true);
             });
     connect(m_player, &QMediaPlayer::durationChanged, m_controls, &PlayerControls::setDuration);
     connect(m_player, &QMediaPlayer::positionChanged, m_controls, &PlayerControls::setPosition);
@@ -83,6 +85,26 @@ void PlayerWidget::setURL(const QString &path)
     }
     m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
+}
+
+bool PlayerWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pictureArea && event->type() == QEvent::Hide) {
+        m_areaPainted = false;
+        m_video->hide();
+    } else if (watched == m_pictureArea && event->type() == QEvent::Paint && !m_areaPainted) {
+        m_areaPainted = true;
+        // Once this painting has reached the screen.
+        QMetaObject::invokeMethod(
+            this, [this] { showPicture(m_pictureWanted); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlayerWidget::showPicture(bool shown)
+{
+    m_pictureWanted = shown;
+    m_video->setVisible(shown && m_areaPainted);
 }
 
 void PlayerWidget::attachAudio()

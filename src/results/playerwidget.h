@@ -36,12 +36,19 @@ public:
     // The last error the player reported for the current clip; empty when none.
     QString errorText() const { return m_error; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void released();
 
 private:
     void setError(const QString &text);
     void attachAudio();
+    // Whether the picture is wanted: from the start, so that it is ready for the first frame,
+    // and from each first frame until the player stops. It is on screen only while the area
+    // beneath has been painted since that area was last shown.
+    void showPicture(bool shown);
 
     QString m_url;
     QString m_error;
@@ -49,6 +56,8 @@ private:
     QAudioOutput *m_audio = nullptr;
     QWidget *m_pictureArea = nullptr;
     QVideoWidget *m_video = nullptr;
+    bool m_pictureWanted = true;
+    bool m_areaPainted = false;
     PlayerControls *m_controls = nullptr;
     QMediaDevices m_devices;
 };
