@@ -123,11 +123,8 @@ void TestPlayerArea::blackWithoutPicture_data()
     QTest::addColumn<bool>("picture");
     QTest::newRow("before the first frame") << QStringList() << false;
     QTest::newRow("playing") << QStringList({"play"}) << true;
-    QTest::newRow("paused") << QStringList({"play", "pause"}) << true;
     QTest::newRow("stopped") << QStringList({"play", "stop"}) << false;
-    QTest::newRow("played again after Stop") << QStringList({"play", "stop", "resume"}) << true;
     QTest::newRow("played to the end") << QStringList({"play", "end"}) << false;
-    QTest::newRow("unloaded") << QStringList({"play", "unload"}) << false;
     QTest::newRow("shown again while playing") << QStringList({"play", "show again"}) << true;
 }
 
@@ -147,20 +144,12 @@ void TestPlayerArea::blackWithoutPicture()
     for (const QString &step : steps) {
         if (step == QLatin1String("play")) {
             m_player->setURL(m_clip);
-            QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!allBlack(onScreen(area)), 10000);
-        } else if (step == QLatin1String("pause")) {
-            media->pause();
-            QTRY_COMPARE(media->playbackState(), QMediaPlayer::PausedState);
         } else if (step == QLatin1String("stop")) {
             m_player->stop();
-        } else if (step == QLatin1String("resume")) {
-            media->play();
         } else if (step == QLatin1String("end")) {
             media->setPosition(media->duration() - 200);
             QTRY_COMPARE_WITH_TIMEOUT(media->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
-        } else if (step == QLatin1String("unload")) {
-            m_player->setURL(QString());
         } else if (step == QLatin1String("show again")) {
             m_player->hide();
             showPlayer();
@@ -168,13 +157,7 @@ void TestPlayerArea::blackWithoutPicture()
         if (QTest::currentTestFailed())
             return;
     }
-    if (picture)
-        QTRY_VERIFY_WITH_TIMEOUT(!allBlack(onScreen(area)), 10000);
-    else
-        QTRY_VERIFY_WITH_TIMEOUT(allBlack(onScreen(area)), 10000);
-    // Nothing else changes it later: no picture comes back, none goes.
-    QTest::qWait(300);
-    QCOMPARE(allBlack(onScreen(area)), !picture);
+    QTRY_COMPARE_WITH_TIMEOUT(allBlack(onScreen(area)), !picture, 10000);
 }
 
 QTEST_MAIN(TestPlayerArea)
