@@ -70,6 +70,8 @@ private slots:
     void converterIsConfined();
     void stopEndsTheRun_data();
     void stopEndsTheRun();
+    void leftoversGoAtStartAndEnd_data();
+    void leftoversGoAtStartAndEnd();
 
 private:
     QString source(const QString &name);
@@ -821,6 +823,37 @@ void TestBatchRun::stopEndsTheRun()
     QCOMPARE(stopped.size(), 1);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(added.size(), 0);
+}
+
+void TestBatchRun::leftoversGoAtStartAndEnd_data()
+{
+    QTest::addColumn<bool>("atTheEnd"); // else as the program starts
+    QTest::newRow("as the program starts") << false;
+    QTest::newRow("as the program ends") << true;
+}
+
+void TestBatchRun::leftoversGoAtStartAndEnd()
+{
+    // Another instance, killed while it held a result; this one never presses Start.
+    QFETCH(bool, atTheEnd);
+    QProcess holder;
+    holder.start(testBinaryDir() + QStringLiteral("/workareaholder"), {m_temp->path()});
+    QVERIFY(holder.waitForReadyRead(10000));
+    const QString left = QFile::decodeName(holder.readLine().trimmed());
+    QVERIFY(writeFile(left + QStringLiteral("/tvorin22222222.mp4"), "work"));
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(QFileInfo::exists(left));
+    if (atTheEnd) {
+        QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
+        m_form->close();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
+        QVERIFY(!QFileInfo::exists(left)); // before the program is told to end
+    } else {
+        m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left), 5000);
+    }
+    QCOMPARE(calls().size(), 0);
 }
 
 QTEST_MAIN(TestBatchRun)

@@ -112,6 +112,7 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
     connect(m_runner.get(), &ProcessRunner::progressText, this, &BatchRun::progressTextChanged);
     connect(m_runner.get(), &ProcessRunner::finished, this, &BatchRun::converterEnded);
     connect(m_runner.get(), &ProcessRunner::stopped, this, &BatchRun::endStop);
+    reclaimLeftoversInBackground(workFolderBase());
 }
 
 BatchRun::~BatchRun()
@@ -140,7 +141,15 @@ void BatchRun::showMessage(const QString &text, MessageIcon icon)
 void BatchRun::discardWorkFiles()
 {
     m_discarded = true;
+    QStringList bases{workFolderBase()};
+    for (const auto &area : m_workAreas) {
+        if (!bases.contains(area->base()))
+            bases.append(area->base());
+    }
     m_workAreas.clear();
+    // Instances that ended while this one ran may have left theirs; the next start may be far.
+    for (const QString &base : std::as_const(bases))
+        reclaimLeftovers(base);
 }
 
 QString BatchRun::workFolderIn(const QString &base)

@@ -59,7 +59,9 @@ class BatchRun : public QObject {
     Q_OBJECT
 
 public:
-    // The sources are column 0 of `inputs`, as displayed; message boxes get `boxParent`.
+    // The sources are column 0 of `inputs`, as displayed; message boxes get `boxParent`. What
+    // instances that no longer run left in the work folder is removed meanwhile, off the
+    // window's thread.
     BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
              QString programFolder, QWidget *boxParent = nullptr, QObject *parent = nullptr);
     // Kills a converter still running and removes every work file this program made.
@@ -75,7 +77,8 @@ public:
     void stop();
 
     // For the end of the program, once no run is active: removes every work file this program
-    // made, finished ones included, with their folders. No run starts after it.
+    // made, finished ones included, with their folders, and what instances that no longer run
+    // left beside them. No run starts after it.
     void discardWorkFiles();
 
     // For the tests only: the converter confined as on a kernel without Landlock, and sources
