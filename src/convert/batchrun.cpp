@@ -47,6 +47,15 @@ QString displayNameFor(const QString &sourcePath)
     return StripExtension(FileNameFromPath(sourcePath)) + QStringLiteral(".mp4");
 }
 
+namespace {
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
 bool looksLikeText(const QByteArray &head)
 {
     for (const char c : head) {
@@ -57,12 +66,14 @@ bool looksLikeText(const QByteArray &head)
     return true;
 }
 
-OpenedSource::OpenedSource(const QString &sourcePath)
+OpenedSource::OpenedSource(const QString &sourcePath) : m_path(QFile::encodeName(sourcePath))
 {
-    const QByteArray path = QFile::encodeName(sourcePath);
+    const QByteArray &path = m_path;
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
         return;
+    m_found = true;
+    m_checked = info;
     m_mayBeVideo = false;
     if (!S_ISREG(info.st_mode))
         return;
@@ -77,6 +88,7 @@ OpenedSource::OpenedSource(const QString &sourcePath)
         return;
     }
     m_fd = fd;
+    m_checked = info;
     QByteArray head(kSourceHeadBytes, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < head.size()) {
@@ -99,6 +111,22 @@ OpenedSource::~OpenedSource()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+bool OpenedSource::unchanged() const
+{
+    // Which file the name leads to now: another one put in its place shows here.
+    struct stat now {};
+    if (::stat(m_path.constData(), &now) != 0)
+        return !m_found;
+    if (!m_found || now.st_dev != m_checked.st_dev || now.st_ino != m_checked.st_ino)
+        return false;
+    // What became of the file that was checked: written in place, it shows here, whatever its
+    // name leads to meanwhile; a change time set back is beyond an ordinary user's reach.
+    if (m_fd >= 0 && ::fstat(m_fd, &now) != 0)
+        return false;
+    return now.st_size == m_checked.st_size && sameTime(now.st_mtim, m_checked.st_mtim) &&
+           sameTime(now.st_ctim, m_checked.st_ctim);
 }
 
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
@@ -295,9 +323,13 @@ void BatchRun::converterEnded(int exitCode)
     m_confinement = ConverterSandbox::Prepared();
     const std::unique_ptr<OpenedSource> source = std::move(m_openedSource);
     // MP4 files are finished only at the end: a converter that failed or crashed leaves an
-    // unplayable file, which is no result.
+    // unplayable file, which is no result. Nor is the output of a source that changed while it
+    // was converted: the converter may have read something else than what was checked (a
+    // playlist renamed over it, the file rewritten in place).
     bool kept = false;
-    if (m_handler->test(140, [&] { return exitCode == 0 && isOrdinaryFile(workPath); })) {
+    if (m_handler->test(140, [&] {
+            return exitCode == 0 && isOrdinaryFile(workPath) && source && source->unchanged();
+        })) {
         if (m_handler->test(142, [&] { return GetFileSizeBytes(workPath) >= 1; })) {
             QString displayName;
             m_handler->step(144, [&] { displayName = displayNameFor(m_sourcePath); });

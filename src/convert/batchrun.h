@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 class ProcessRunner;
@@ -46,10 +47,18 @@ public:
     // would follow what a playlist names, local files or network addresses alike. A source that
     // cannot be looked at is left to the converter, which fails on it.
     bool mayBeVideo() const { return m_mayBeVideo; }
+    // Whether the source is still what was checked: the same file under its name (a file
+    // renamed over it is not), neither rewritten nor changed since (size, modification and
+    // change times of the file the descriptor holds). A source that was not there at the
+    // check is unchanged only while it is still not there.
+    bool unchanged() const;
 
 private:
+    QByteArray m_path;
     int m_fd = -1;
     bool m_mayBeVideo = true;
+    bool m_found = false;
+    struct stat m_checked {}; // the file at the check
 };
 
 // "Start Converting": converts every row of the input list, one converter at a time, into
