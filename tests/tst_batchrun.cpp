@@ -422,6 +422,13 @@ void TestBatchRun::missingConverter()
     m_env->set("PATH", QFile::encodeName(emptyPath.path()));
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    // The box cannot say why; standard error does, once.
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Quenlide: the converter %1 cannot be started: File "
+                                  "or path not found.")
+                       .arg(m_program->filePath(QStringLiteral("ffmpeg")))));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot be started")));
     start();
     QCOMPARE(calls().size(), 0);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
@@ -502,8 +509,14 @@ void TestBatchRun::workFolderFromTheEnvironment()
 void TestBatchRun::noWorkFolderConvertsNothing()
 {
     // "temp" names a folder that is not there: no private folder can be made in it.
-    m_env->set("temp", QFile::encodeName(m_temp->filePath(QStringLiteral("gone"))));
+    const QString gone = m_temp->filePath(QStringLiteral("gone"));
+    m_env->set("temp", QFile::encodeName(gone));
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Quenlide: no work folder can be made in %1: File or path not "
+                                  "found.")
+                       .arg(gone)));
     start();
     QCOMPARE(calls().size(), 0);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});

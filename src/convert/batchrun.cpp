@@ -4,6 +4,7 @@
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
 #include "util/fileutil.h"
+#include "util/systemerror.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -52,6 +53,16 @@ namespace {
 bool sameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Says on standard error why every source failed, which the run's one message box does not,
+// in the plain words the error report box uses.
+void tellCause(const QString &what, const QString &cause)
+{
+    if (cause.isEmpty())
+        qWarning("Quenlide: %s.", qUtf8Printable(what));
+    else
+        qWarning("Quenlide: %s: %s.", qUtf8Printable(what), qUtf8Printable(cause));
 }
 
 } // namespace
@@ -191,7 +202,12 @@ QString BatchRun::workFolderIn(const QString &base)
     }
     std::erase_if(m_workAreas, [](const auto &area) { return area->path().isEmpty(); });
     m_workAreas.push_back(std::make_unique<WorkArea>(base));
-    return m_workAreas.back()->path();
+    const WorkArea &area = *m_workAreas.back();
+    if (area.path().isEmpty()) {
+        tellCause(QStringLiteral("no work folder can be made in %1").arg(base),
+                  area.error() != 0 ? systemErrorText(area.error()) : QString());
+    }
+    return area.path();
 }
 
 void BatchRun::start()
@@ -211,6 +227,7 @@ void BatchRun::start()
     m_firstWorkPath.clear();
     m_pendingWorkPath.clear();
     m_workFolderChosen = false;
+    m_startFailureTold = false;
 
     m_handler->step(100, [&] { m_converter = converterPath(m_programFolder); });
     if (m_handler->test(102, [&] { return !(rowCount() > 0); })) {
@@ -322,6 +339,9 @@ void BatchRun::converterEnded(int exitCode)
     const QString workPath = std::exchange(m_pendingWorkPath, QString());
     m_confinement = ConverterSandbox::Prepared();
     const std::unique_ptr<OpenedSource> source = std::move(m_openedSource);
+    if (const QString cause = m_runner->startFailure();
+        !cause.isEmpty() && !std::exchange(m_startFailureTold, true))
+        tellCause(QStringLiteral("the converter %1 cannot be started").arg(m_converter), cause);
     // MP4 files are finished only at the end: a converter that failed or crashed leaves an
     // unplayable file, which is no result. Nor is the output of a source that changed while it
     // was converted: the converter may have read something else than what was checked (a

@@ -157,6 +157,7 @@ private:
     QString m_pendingWorkPath; // the file a running converter writes
     QString m_workFolder;
     bool m_workFolderChosen = false;
+    bool m_startFailureTold = false;
     std::vector<std::unique_ptr<WorkArea>> m_workAreas;
     ConverterSandbox m_sandbox;
     bool m_sourceCheckSkipped = false;

@@ -300,13 +300,19 @@ WorkArea::WorkArea(const QString &base) : m_base(base)
     // its place, the folder goes beside it, owner-only like every QTemporaryDir.
     const QString parent = shared.isEmpty() ? basePrefix(base) + QLatin1Char('/') + kFolderPrefix
                                             : shared + QLatin1Char('/');
+    errno = 0;
     auto folder = std::make_unique<QTemporaryDir>(
         parent + kRunPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
-    if (!folder->isValid())
+    if (!folder->isValid()) {
+        m_error = errno;
         return;
+    }
     auto lock = lockOf(folder->path());
-    if (!lock->tryLock(0))
+    errno = 0;
+    if (!lock->tryLock(0)) {
+        m_error = errno;
         return;
+    }
     m_folder = std::move(folder);
     m_lock = std::move(lock);
 }

@@ -32,11 +32,14 @@ public:
     QString base() const { return m_base; }
     // The folder work files go into; "" when none could be had.
     QString path() const;
+    // Why there is no folder: the system's error number, 0 when it is not known.
+    int error() const { return m_error; }
 
 private:
     QString m_base;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    int m_error = 0;
 };
 
 // The name instances of this program run under, as the system lists processes: this
