@@ -166,17 +166,6 @@ int BatchRun::rowCount() const
     return m_inputs->rowCount();
 }
 
-void BatchRun::showMessage(const QString &text, MessageIcon icon)
-{
-    MessageRequest request;
-    request.parent = m_boxParent;
-    request.text = text;
-    request.title = QStringLiteral("Quenlide");
-    request.buttons = MessageButtons::Ok;
-    request.icon = icon;
-    m_messages.show(request);
-}
-
 void BatchRun::discardWorkFiles()
 {
     m_discarded = true;
@@ -231,8 +220,10 @@ void BatchRun::start()
 
     m_handler->step(100, [&] { m_converter = converterPath(m_programFolder); });
     if (m_handler->test(102, [&] { return !(rowCount() > 0); })) {
-        m_handler->step(166,
-                        [&] { showMessage(QStringLiteral("No files added."), MessageIcon::None); });
+        m_handler->step(166, [&] {
+            showPlainMessage(m_messages, m_boxParent, QStringLiteral("No files added."),
+                             MessageIcon::None);
+        });
         if (going())
             m_state = State::Idle;
         return;
@@ -380,8 +371,10 @@ void BatchRun::endRun()
     if (m_handler->test(156, [&] { return m_converted > 0; }))
         emit resultsReady(m_firstWorkPath);
     else
-        m_handler->step(
-            164, [&] { showMessage(QStringLiteral("Failed to convert."), MessageIcon::Warning); });
+        m_handler->step(164, [&] {
+            showPlainMessage(m_messages, m_boxParent, QStringLiteral("Failed to convert."),
+                             MessageIcon::Warning);
+        });
     if (!going())
         return;
     m_state = State::Idle;

@@ -133,7 +133,6 @@ private:
     int rowCount() const;
     // This program's work folder in `base`, made on first use; "" when none can be had.
     QString workFolderIn(const QString &base);
-    void showMessage(const QString &text, MessageIcon icon);
 
     const QAbstractItemModel *m_inputs;
     MessageBoxes &m_messages;

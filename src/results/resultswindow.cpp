@@ -222,13 +222,7 @@ void ResultsWindow::Text1_Change(const QString &text)
 
 void ResultsWindow::showMessage(const QString &text, MessageIcon icon)
 {
-    MessageRequest request;
-    request.parent = this;
-    request.text = text;
-    request.title = QStringLiteral("Quenlide");
-    request.buttons = MessageButtons::Ok;
-    request.icon = icon;
-    m_context.seams.messages.show(request);
+    showPlainMessage(m_context.seams.messages, this, text, icon);
 }
 
 static TrappingHandler saveHandler(MessageBoxes &messages, QWidget *window)
