@@ -7,6 +7,7 @@
 // the longest stall over all runs and the rows added.
 
 #include "app/mainwindow.h"
+#include "benchenv.h"
 #include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -97,11 +97,7 @@ qint64 threadProcessorNs()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The handler stores the extension; keep that away from the user's own settings.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const BenchmarkEnvironment environment;
 
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();

@@ -5,6 +5,7 @@
 // Prints one line per run and a last line with the median time, the longest stall over all runs
 // and the bytes saved per run.
 
+#include "benchenv.h"
 #include "results/resultsmodel.h"
 #include "results/resultswindow.h"
 
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -56,11 +56,7 @@ public:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window stores the output folder; keep that away from the user's own settings.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const BenchmarkEnvironment environment;
 
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();

@@ -24,7 +24,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 program=$build/bin/quenlide
-[ -x "$program" ] || cmake --build "$build" --target quenlide -j2
+ensure_built "$build" quenlide "$program"
 clip=$(find "$build/bin/Samples" -name '*.wmv' | sort | head -n 1)
 
 work=$(mktemp -d)
@@ -91,4 +91,4 @@ for i in $(seq "$tries"); do
     times+=("$ms")
 done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-echo "close to exit ($which window): median $(echo "$sorted" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') ms, worst $(echo "$sorted" | tail -n 1) ms ($tries tries)"
+echo "close to exit ($which window): median $(echo "$sorted" | median) ms, worst $(echo "$sorted" | tail -n 1) ms ($tries tries)"

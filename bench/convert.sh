@@ -13,9 +13,7 @@ count=10
 source "$root/scripts/require.sh"
 require ffmpeg ffmpeg
 
-if [ ! -x "$driver" ]; then
-    cmake --build "$build" -j2 --target bench_convert
-fi
+ensure_built "$build" bench_convert "$driver"
 
 mkdir -p "$clips_dir"
 clips=()

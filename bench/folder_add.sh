@@ -13,9 +13,7 @@ runs=3
 source "$root/scripts/require.sh"
 require bc bc
 
-if [ ! -x "$driver" ]; then
-    cmake --build "$build" --target bench_folderadd -j2
-fi
+ensure_built "$build" bench_folderadd "$driver"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -63,8 +61,6 @@ list_with_find() {
 # Warm the cache.
 list_with_find >/dev/null
 "$driver" "$tree" wmv 1 >/dev/null
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 find_rows=$(list_with_find | wc -l)
 # Wall and processor seconds of each find run; the machine may be shared, so both are shown.

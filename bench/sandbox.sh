@@ -11,9 +11,7 @@ driver=$build/bench/bench_sandbox
 source "$root/scripts/require.sh"
 require ffmpeg ffmpeg
 
-if [ ! -x "$driver" ]; then
-    cmake --build "$build" -j2 --target bench_sandbox
-fi
+ensure_built "$build" bench_sandbox "$driver"
 
 line=$("$driver" "${1:-100}")
 echo "$line"

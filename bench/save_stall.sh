@@ -14,9 +14,7 @@ driver=$build/bench/bench_save
 source "$root/scripts/require.sh"
 require bc bc
 
-if [ ! -x "$driver" ]; then
-    cmake --build "$build" --target bench_save -j2
-fi
+ensure_built "$build" bench_save "$driver"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +24,6 @@ for i in $(seq 8); do
 done
 echo "results: $(du -sh "$work/results" | cut -f1) in 8 files"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 cp_times=()
 save_times=()

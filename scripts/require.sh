@@ -7,3 +7,12 @@ require() {
     echo "MISSING: $1 is not installed (Debian package $2; bash scripts/quenlide.sh test installs it)" >&2
     exit 1
 }
+
+# `ensure_built build target program` builds the CMake target in the build folder when its
+# program is not there yet, so a benchmark runs straight after a clone.
+ensure_built() {
+    [ -x "$3" ] || cmake --build "$1" --target "$2" -j2
+}
+
+# `median` prints the middle of the numbers on standard input, one per line.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
