@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/desktoplink.h"
 #include "app/homepage.h"
 #include "convert/batchrun.h"
 #include "inputlist/addqueue.h"
@@ -92,10 +93,14 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     connect(m_run.get(), &BatchRun::pointerChanged, this,
             [this](int value) { m_pointer->setValue(value); });
     connect(m_run.get(), &BatchRun::resultsReady, this, &MainWindow::showResults);
-
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::setDesktopSession(DesktopSession &desktop)
+{
+    m_desktopLink = std::make_unique<DesktopLink>(desktop, *this);
+}
 
 ResultsWindow *MainWindow::resultsWindow()
 {
@@ -103,6 +108,8 @@ ResultsWindow *MainWindow::resultsWindow()
         m_resultsWindow = std::make_unique<ResultsWindow>(m_context, this);
         connect(m_resultsWindow.get(), &ResultsWindow::programEndRequested, this,
                 &MainWindow::endProgram);
+        if (m_desktopLink)
+            m_desktopLink->watchResults(*m_resultsWindow);
         m_resultsWindow->Form_Load();
     }
     return m_resultsWindow.get();
@@ -115,6 +122,9 @@ void MainWindow::endProgram()
     m_ending = true;
     // Out of sight first: what follows may take a moment (a converter's grace, the player).
     hide();
+    // The run and the save are given up from here on: the machine may sleep again.
+    if (m_desktopLink)
+        m_desktopLink->programEnding();
     if (m_splash)
         m_splash->cutShort();
     cancelWalks();
