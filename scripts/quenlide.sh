@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Quenlide, builds it, then starts it ("run"), runs every test
-# ("test") or runs every test on a build with AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer ("sanitize", in build-sanitize/). Safe to run again: installed
-# packages and an existing build are reused.
+# Sets up a Debian 12 machine for Quenlide, builds it, then starts it ("run"), checks the source
+# format and runs every test ("test"), or runs every test on a build with AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer ("sanitize", in build-sanitize/). Safe to run
+# again: installed packages and an existing build are reused.
 set -euo pipefail
 
 mode=${1:-run}
@@ -18,7 +18,7 @@ packages=(
     desktop-file-utils dpkg-dev file
     # Called by the tests, checks and benchmarks (scripts/check_setup.sh keeps this in step
     # with their `require` lines).
-    strace procps lintian appstream bc xdotool binutils
+    strace procps lintian appstream bc xdotool binutils clang-format
     # Private message buses and stand-ins for the desktop's services.
     dbus-daemon python3-dbusmock
     # Wayland and window-manager runs of the program.
@@ -68,6 +68,9 @@ fi
 if command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
 fi
+
+# The test run, the one CI makes, first checks that the sources keep to .clang-format.
+[ "$mode" != test ] || bash "$root/scripts/check_format.sh" "$root"
 
 cmake -S "$root" -B "$build" "${configure[@]}"
 cmake --build "$build" -j"$(nproc)"

@@ -26,8 +26,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +72,10 @@ private slots:
     void converterIsConfined();
     void stopEndsTheRun_data();
     void stopEndsTheRun();
+    void sourceChangedDuringItsConversion_data();
+    void sourceChangedDuringItsConversion();
+    void leftoversGoAtStartAndEnd_data();
+    void leftoversGoAtStartAndEnd();
 
 private:
     QString source(const QString &name);
@@ -416,6 +422,13 @@ void TestBatchRun::missingConverter()
     m_env->set("PATH", QFile::encodeName(emptyPath.path()));
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    // The box cannot say why; standard error does, once.
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Quenlide: the converter %1 cannot be started: File "
+                                  "or path not found.")
+                       .arg(m_program->filePath(QStringLiteral("ffmpeg")))));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot be started")));
     start();
     QCOMPARE(calls().size(), 0);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
@@ -496,8 +509,14 @@ void TestBatchRun::workFolderFromTheEnvironment()
 void TestBatchRun::noWorkFolderConvertsNothing()
 {
     // "temp" names a folder that is not there: no private folder can be made in it.
-    m_env->set("temp", QFile::encodeName(m_temp->filePath(QStringLiteral("gone"))));
+    const QString gone = m_temp->filePath(QStringLiteral("gone"));
+    m_env->set("temp", QFile::encodeName(gone));
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Quenlide: no work folder can be made in %1: File or path not "
+                                  "found.")
+                       .arg(gone)));
     start();
     QCOMPARE(calls().size(), 0);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
@@ -737,6 +756,9 @@ void TestBatchRun::converterIsConfined()
         {"io_uring", "1"},
         {"connect", QByteArray::number(ntohs(address.sin_port))}};
     m_env->set(variable.constData(), values.value(attempt));
+    const QString report = m_files->filePath(QStringLiteral("report"));
+    const InheritedFile reportWriter(report);
+    m_env->set("FAKECONVERTER_REPORT", reportWriter.variable());
 
     // Each converter, once started (past the check), finds a playlist put in its source's place.
     const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
@@ -760,13 +782,16 @@ void TestBatchRun::converterIsConfined()
     QTest::failOnWarning(shortfall);
     start();
 
-    // The conversions themselves succeed; only the attempts fail.
+    // The conversions themselves succeed, but for a source swapped meanwhile: it yields no
+    // result, whatever the converter could read.
+    const QByteArray outcome = attempt + ' ' + QByteArray::number(error) + '\n';
+    QCOMPARE(contents(report), outcome + outcome);
     const QStringList results = m_form->resultsWindow()->mColMP4Files();
-    QCOMPARE(results.size(), 2);
+    QCOMPARE(results.size(), attempt == "swapped" ? 0 : 2);
     for (const QString &path : results) {
         QFile output(path);
         QVERIFY(output.open(QIODevice::ReadOnly));
-        QCOMPARE(output.readLine(), attempt + ' ' + QByteArray::number(error) + '\n');
+        QCOMPARE(output.readLine(), outcome);
     }
     QCOMPARE(QFileInfo::exists(planted), attempt == "write" && error == 0);
 }
@@ -821,6 +846,100 @@ void TestBatchRun::stopEndsTheRun()
     QCOMPARE(stopped.size(), 1);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(added.size(), 0);
+}
+
+void TestBatchRun::sourceChangedDuringItsConversion_data()
+{
+    QTest::addColumn<QString>("change"); // done to a.wmv while it is converted
+    QTest::newRow("untouched") << "";
+    QTest::newRow("renamed over") << "rename";
+    QTest::newRow("rewritten in place, its times put back") << "rewrite";
+    QTest::newRow("swapped and put back") << "swap back";
+}
+
+void TestBatchRun::sourceChangedDuringItsConversion()
+{
+    QFETCH(QString, change);
+    m_env->set("FAKECONVERTER_SLEEP_MS", "300");
+    m_env->set("FAKECONVERTER_SLEEP_FOR", "a.wmv");
+    const QString changed = source(QStringLiteral("a.wmv"));
+    QElapsedTimer sinceWritten;
+    sinceWritten.start();
+    m_form->inputList().AddInputFile(changed);
+    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    const QByteArray path = QFile::encodeName(changed);
+    const QByteArray other = path + ".other";
+    struct stat original {};
+    QVERIFY(::stat(path.constData(), &original) == 0);
+    bool done = change.isEmpty();
+    QTimer changer;
+    connect(&changer, &QTimer::timeout, this, [&] {
+        // Once its converter runs, and past a tick of the file clock, so the times can differ.
+        if (done || calls().isEmpty() || sinceWritten.elapsed() < 30)
+            return;
+        done = true;
+        if (change == QLatin1String("rename")) {
+            writeFile(QFile::decodeName(other), kVideoBytes);
+            ::rename(other.constData(), path.constData());
+        } else if (change == QLatin1String("rewrite")) {
+            QByteArray bytes = kVideoBytes;
+            std::reverse(bytes.begin(), bytes.end());
+            QFile file(changed);
+            if (file.open(QIODevice::ReadWrite))
+                file.write(bytes);
+            file.close();
+            const timespec times[2] = {original.st_atim, original.st_mtim};
+            ::utimensat(AT_FDCWD, path.constData(), times, 0);
+        } else {
+            // The original kept under another name while a playlist stands in its place.
+            ::link(path.constData(), other.constData());
+            writeFile(QFile::decodeName(path + ".m3u"), "#EXTM3U\n/etc/passwd\n");
+            ::rename((path + ".m3u").constData(), path.constData());
+            ::rename(other.constData(), path.constData());
+        }
+    });
+    changer.start(5);
+    start();
+    QVERIFY(done);
+    QCOMPARE(calls().size(), 2);
+    ResultsWindow *resultsWindow = m_form->resultsWindow();
+    QStringList converted;
+    for (int i = 0; i < resultsWindow->results().count(); ++i)
+        converted.append(resultsWindow->results().displayName(i));
+    // As a failed conversion: no row, and its work file gone.
+    QCOMPARE(converted, change.isEmpty() ? QStringList({"a.mp4", "b.mp4"}) : QStringList{"b.mp4"});
+    QCOMPARE(workFiles().size(), converted.size());
+}
+
+void TestBatchRun::leftoversGoAtStartAndEnd_data()
+{
+    QTest::addColumn<bool>("atTheEnd"); // else as the program starts
+    QTest::newRow("as the program starts") << false;
+    QTest::newRow("as the program ends") << true;
+}
+
+void TestBatchRun::leftoversGoAtStartAndEnd()
+{
+    // Another instance, killed while it held a result; this one never presses Start.
+    QFETCH(bool, atTheEnd);
+    QProcess holder;
+    holder.start(testBinaryDir() + QStringLiteral("/workareaholder"), {m_temp->path()});
+    QVERIFY(holder.waitForReadyRead(10000));
+    const QString left = QFile::decodeName(holder.readLine().trimmed());
+    QVERIFY(writeFile(left + QStringLiteral("/tvorin22222222.mp4"), "work"));
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(QFileInfo::exists(left));
+    if (atTheEnd) {
+        QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
+        m_form->close();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
+        QVERIFY(!QFileInfo::exists(left)); // before the program is told to end
+    } else {
+        m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left), 5000);
+    }
+    QCOMPARE(calls().size(), 0);
 }
 
 QTEST_MAIN(TestBatchRun)

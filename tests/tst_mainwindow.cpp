@@ -142,37 +142,46 @@ void TestMainWindow::removeKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<bool>("tabIn");
+    // How the list is reached: 0 selects the second row, as a click does; otherwise focus comes
+    // by Tab, and this key follows unless it is Tab itself.
+    QTest::addColumn<int>("tabThen");
     QTest::addColumn<QStringList>("left");
     const QStringList withoutB = {"/a.wmv", "/c.wmv"};
-    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << false << withoutB;
-    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << false
-                                  << withoutB;
-    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << false
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << 0 << withoutB;
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << 0 << withoutB;
+    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << 0
                                  << withoutB;
-    QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << int(Qt::AltModifier) << false << withoutB;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << false
+    QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << int(Qt::AltModifier) << 0 << withoutB;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << 0
                                << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
-    // Tabbing in selects the current row (the first), so Delete needs no other key first.
+    // Focus alone selects nothing, so Delete removes nothing; the arrows select.
     QTest::newRow("Delete after tabbing in")
-        << int(Qt::Key_Delete) << int(Qt::NoModifier) << true << QStringList({"/b.wmv", "/c.wmv"});
+        << int(Qt::Key_Delete) << int(Qt::NoModifier) << int(Qt::Key_Tab)
+        << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
+    QTest::newRow("Down after tabbing in")
+        << int(Qt::Key_Delete) << int(Qt::NoModifier) << int(Qt::Key_Down) << withoutB;
 }
 
 void TestMainWindow::removeKeys()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    QFETCH(bool, tabIn);
+    QFETCH(int, tabThen);
     QFETCH(QStringList, left);
     m_form->Form_Load();
     for (const char *path : {"/a.wmv", "/b.wmv", "/c.wmv"})
         m_form->inputList().AddInputFile(QString::fromLatin1(path));
-    if (tabIn) {
+    if (tabThen) {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         m_form->PushButton2->setFocus();
         QTest::keyClick(m_form->PushButton2, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_form->ListView1);
+        // The first row is current, for the focus frame and the arrows, but not selected.
+        QCOMPARE(m_form->ListView1->currentIndex().row(), 0);
+        QCOMPARE(m_form->ListView1->selectedRow(), -1);
+        if (tabThen != Qt::Key_Tab)
+            QTest::keyClick(m_form->ListView1, Qt::Key(tabThen));
     } else {
         m_form->ListView1->setCurrentIndex(m_form->inputList().index(1));
     }

@@ -96,18 +96,22 @@ void TestProcessRunner::startFailures_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("missing file") << "missing" << kErrorFileNotFound;
-    QTest::newRow("missing folder on the way") << "missing folder" << kErrorFileNotFound;
-    QTest::newRow("not on PATH") << "bare name" << kErrorFileNotFound;
-    QTest::newRow("a folder") << "folder" << kErrorPermissionDenied;
-    QTest::newRow("not executable") << "plain file" << kErrorPermissionDenied;
-    QTest::newRow("nothing named") << "empty" << kErrorInvalidArgument;
+    QTest::addColumn<QString>("cause"); // in the words of the error report box
+    QTest::newRow("missing file") << "missing" << kErrorFileNotFound << "File or path not found";
+    QTest::newRow("missing folder on the way")
+        << "missing folder" << kErrorFileNotFound << "File or path not found";
+    QTest::newRow("not on PATH") << "bare name" << kErrorFileNotFound << "File or path not found";
+    QTest::newRow("a folder") << "folder" << kErrorPermissionDenied << "Is a folder";
+    QTest::newRow("not executable")
+        << "plain file" << kErrorPermissionDenied << "Permission denied";
+    QTest::newRow("nothing named") << "empty" << kErrorInvalidArgument << "Invalid argument";
 }
 
 void TestProcessRunner::startFailures()
 {
     QFETCH(QString, kind);
     QFETCH(int, errorNumber);
+    QFETCH(QString, cause);
     QString program;
     if (kind == QLatin1String("missing"))
         program = m_dir->filePath(QStringLiteral("ffmpeg"));
@@ -136,9 +140,13 @@ void TestProcessRunner::startFailures()
     QVERIFY(finished.isEmpty()); // reported from the event loop, not from inside the call
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.first().first().toInt(), kStartFailedBase + errorNumber);
+    QCOMPARE(m_runner->startFailure(), cause);
     if (kind == QLatin1String("empty"))
         QVERIFY(withoutPause);
     QVERIFY(m_texts.isEmpty()); // the bar's text untouched
+    // The next program that starts leaves no cause behind.
+    QCOMPARE(run({m_dir->filePath(QStringLiteral("out.mp4"))}), 0);
+    QCOMPARE(m_runner->startFailure(), QString());
 }
 
 void TestProcessRunner::exitCodes_data()

@@ -166,6 +166,8 @@ void TestResultsWindow::loadSetsUpTheWindow()
     QCOMPARE(m_form->ListView1->header()->count(), 1);
     QCOMPARE(m_form->results().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
              QStringLiteral("Preview"));
+    // Shown, the column keeps its width rather than filling the list.
+    showForm();
     QCOMPARE(m_form->ListView1->header()->sectionSize(0),
              qRound(6500 * windowDpi(m_form.get()) / 1440.0));
     QVERIFY(m_form->ListView1->uniformRowHeights());

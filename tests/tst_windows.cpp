@@ -1,5 +1,6 @@
 // What the main window (Form1) and the results window (Form2) share, checked for both from one
-// table each: the layout in twips, the pointer over each control, and accessibility.
+// table each: the layout in twips, the pointer over each control, accessibility, and fitting
+// to each screen the window goes to.
 #include "app/mainwindow.h"
 #include "fakeseams.h"
 #include "results/playercontrols.h"
@@ -12,9 +13,12 @@
 #include "widgets/windowroutines.h"
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 class TestWindows : public QObject {
@@ -29,6 +33,8 @@ private slots:
     void pointer();
     void accessibility_data();
     void accessibility();
+    void followsTheScreen_data();
+    void followsTheScreen();
 
 private:
     // Makes and loads the window named "Form1" or "Form2".
@@ -356,6 +362,63 @@ void TestWindows::accessibility()
         QCOMPARE(clicked.size(), 2);
         if (control == QLatin1String("PushButton7") && m_main)
             QVERIFY(!m_seams->messages.shown.isEmpty()); // the samples question
+    }
+}
+
+void TestWindows::followsTheScreen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("height"); // in twips, where the screen has room
+    QTest::addColumn<int>("column"); // the list's, in twips
+    QTest::addColumn<QStringList>("controls");
+    QTest::addColumn<QString>("screen");
+    const QStringList main = {"PushButton2", "ProgressBar1"};
+    const QStringList results = {"PushButton6", "Text1"};
+    QTest::newRow("Form1 short screen") << "Form1" << 4560 << 7000 << main << "Short";
+    QTest::newRow("Form1 more dots per inch") << "Form1" << 4560 << 7000 << main << "Dense";
+    QTest::newRow("Form2 short screen") << "Form2" << 9465 << 6500 << results << "Short";
+    QTest::newRow("Form2 more dots per inch") << "Form2" << 9465 << 6500 << results << "Dense";
+}
+
+void TestWindows::followsTheScreen()
+{
+    // Run by CTest on the screens of tests/support/screens.json: the window goes from the first
+    // screen to the other and back, well into the first, only just over the edge of the other.
+    QFETCH(QString, window);
+    QFETCH(int, height);
+    QFETCH(int, column);
+    QFETCH(QStringList, controls);
+    QFETCH(QString, screen);
+    QScreen *first = screenNamed(QStringLiteral("Tall"));
+    QScreen *next = screenNamed(screen);
+    if (!first || !next)
+        QSKIP("needs the screens of tests/support/screens.json");
+    QWidget *form = loadWindow(window);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QList<QWidget *> inside;
+    for (const QString &name : controls)
+        inside.append(form->findChild<QWidget *>(name));
+    for (QScreen *onto : {first, next, first}) {
+        const int inset = onto == first ? 200 : 5;
+        const QRect frame = form->frameGeometry();
+        const QRect area = onto->geometry().adjusted(inset, inset, -inset, -inset);
+        const QPoint centre(std::clamp(frame.center().x(), area.left(), area.right()),
+                            std::clamp(frame.center().y(), area.top(), area.bottom()));
+        form->move(form->pos() + centre - frame.center());
+
+        // Laid out anew in twips for the screen's dots per inch, shorter where it has no room.
+        const double perTwip = onto->logicalDotsPerInch() / 1440.0;
+        QTRY_COMPARE(windowDpi(form), onto->logicalDotsPerInch());
+        QTRY_COMPARE(form->width(), qRound(8040 * perTwip));
+        const bool room = onto->availableGeometry().height() >= kShortestScreenForWholeWindows;
+        QTRY_COMPARE(form->height() == qRound(height * perTwip), room);
+        QCOMPARE(controlsOutside(form, inside), QStringList());
+        const QTreeView *list = form->findChild<QTreeView *>(QStringLiteral("ListView1"));
+        QVERIFY(qAbs(list->header()->sectionSize(0) - column * perTwip) <= 1);
+        // The window keeps its centre, so its new size cannot take it back to the screen it
+        // came from (window systems go by the centre).
+        QTRY_VERIFY((form->frameGeometry().center() - centre).manhattanLength() <= 1);
     }
 }
 

@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +27,8 @@ private slots:
     void missingBaseGivesNothing();
     void leftoversOfEndedInstancesAreReclaimed_data();
     void leftoversOfEndedInstancesAreReclaimed();
+    void leftoversBeyondRunFolders_data();
+    void leftoversBeyondRunFolders();
 };
 
 namespace {
@@ -233,6 +239,102 @@ void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
         QVERIFY(holder.waitForFinished());
         QVERIFY(!QFileInfo::exists(candidate));
     }
+}
+
+void TestWorkFolder::leftoversBeyondRunFolders_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("reclaimed");
+    QTest::newRow("fallback folder of a killed instance") << "killed fallback" << true;
+    QTest::newRow("fallback folder of a running instance") << "running fallback" << false;
+    QTest::newRow("no lock, its number given to a later process") << "reused" << true;
+    QTest::newRow("earlier versions' leftovers") << "earlier" << true;
+    QTest::newRow("earlier versions' leftovers, an instance runs") << "earlier, running" << false;
+    QTest::newRow("a private folder's name") << "private name" << false;
+}
+
+void TestWorkFolder::leftoversBeyondRunFolders()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, reclaimed);
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    QTemporaryDir programs;
+    // Instances are told by the name the system lists them under: one no other test shares.
+    const QString program =
+        QStringLiteral("qt%1").arg(QRandomGenerator::global()->bounded(100000000));
+    const QString own = base.filePath(ownName());
+    const QString precious = elsewhere.filePath(QStringLiteral("precious"));
+    QVERIFY(writeFile(precious, "keep me"));
+    QProcess other; // another instance, or a program that took a dead instance's number
+    const auto noOrphan = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QStringList elsewhereBefore = names(elsewhere.path());
+    QStringList candidates;
+    if (left.endsWith(QLatin1String("fallback"))) {
+        // With a link planted for the private folder, instances fall back to folders beside it;
+        // what the link leads to is never entered, though it looks reclaimable.
+        QVERIFY(QFile::link(elsewhere.path(), own));
+        QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("tvorin11111111.mp4")), "keep"));
+        QVERIFY(QDir().mkdir(elsewhere.filePath(QStringLiteral("run-0-abcdef"))));
+        elsewhereBefore = names(elsewhere.path());
+        other.start(testBinaryDir() + QStringLiteral("/workareaholder"), {base.path()});
+        QVERIFY(other.waitForReadyRead(10000));
+        candidates << QFile::decodeName(other.readLine().trimmed());
+        QCOMPARE(QFileInfo(candidates[0]).absolutePath(), base.path());
+        QVERIFY(QFileInfo(candidates[0]).fileName().startsWith(QStringLiteral("quenlide-run-")));
+        if (left.startsWith(QLatin1String("killed"))) {
+            other.kill();
+            QVERIFY(other.waitForFinished());
+        }
+    } else if (left == QLatin1String("reused")) {
+        // Made an hour ago by a process whose number went to one that started only now.
+        other.start(sleep, {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        candidates << privateWorkFolder(base.path()) +
+                          QStringLiteral("/run-%1-abcdef").arg(other.processId());
+        QVERIFY(QDir().mkdir(candidates[0]));
+    } else if (left.startsWith(QLatin1String("earlier"))) {
+        // Work files loose in the private folder, a folder being made, a fallback folder with
+        // no lock: nothing names their owner.
+        const QString folder = privateWorkFolder(base.path());
+        candidates << folder + QStringLiteral("/tvorin12345678.mp4")
+                   << folder + QStringLiteral("/new-abcdef")
+                   << base.filePath(QStringLiteral("quenlide-Ab12Cd"));
+        QVERIFY(writeFile(candidates[0], "work"));
+        QVERIFY(QDir().mkdir(candidates[1]));
+        QVERIFY(QDir().mkdir(candidates[2]));
+        if (left.endsWith(QLatin1String("running"))) {
+            const QString named = programs.filePath(program);
+            QVERIFY(QFile::link(sleep, named));
+            other.start(named, {QStringLiteral("30")});
+            QVERIFY(other.waitForStarted());
+        }
+    } else {
+        candidates << base.filePath(QStringLiteral("quenlide-424242"));
+        QVERIFY(QDir().mkdir(candidates[0]));
+    }
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (QFileInfo(candidate).isDir()) {
+            QVERIFY(writeFile(candidate + QStringLiteral("/tvorin22222222.mp4"), "work"));
+            QVERIFY(QFile::link(precious, candidate + QStringLiteral("/tvorin33333333.mp4")));
+            QVERIFY(QFile::link(elsewhere.path(), candidate + QStringLiteral("/sub")));
+        }
+    }
+    if (left == QLatin1String("reused")) {
+        const timespec anHourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {anHourAgo, anHourAgo};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(candidates[0]).constData(), times, 0) == 0);
+    }
+
+    reclaimLeftovers(base.path(), program);
+    for (const QString &candidate : std::as_const(candidates))
+        QVERIFY2(QFileInfo::exists(candidate) != reclaimed, qPrintable(candidate));
+    QCOMPARE(names(elsewhere.path()), elsewhereBefore);
+    QCOMPARE(contents(precious), QByteArray("keep me"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkFolder)

@@ -16,6 +16,7 @@
 #include "util/twips.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
+#include "widgets/screenfit.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
 
@@ -69,6 +70,8 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     setTabChain({ListView1, PushButton1, PushButton3, PushButton6, PushButton7, PushButton2});
 
     layoutControls();
+    // Fitted again when the window goes to another screen or its screen changes.
+    new ScreenFit(this, [this] { layoutControls(); });
 
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
@@ -173,6 +176,11 @@ void MainWindow::showResults(const QString &firstWorkPath)
 void MainWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
+    // On a screen of other dots per inch the column keeps its width in twips, the user's too.
+    QHeaderView *header = ListView1->header();
+    if (m_layoutDpi > 0 && dpi != m_layoutDpi)
+        header->resizeSection(0, qRound(header->sectionSize(0) * dpi / m_layoutDpi));
+    m_layoutDpi = dpi;
     // On a screen too short for the window, the list gives up height (down to a few rows), so
     // the buttons and the progress bar stay on screen.
     const QRect list = twipsRect(120, 120, 7800, 2295, dpi);

@@ -100,4 +100,5 @@ private:
     bool m_ending = false;
     bool m_runStopped = false;
     bool m_resultsShutDown = false;
+    double m_layoutDpi = 0; // of the last layout
 };

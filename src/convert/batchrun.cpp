@@ -4,6 +4,7 @@
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
 #include "util/fileutil.h"
+#include "util/systemerror.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -47,6 +48,25 @@ QString displayNameFor(const QString &sourcePath)
     return StripExtension(FileNameFromPath(sourcePath)) + QStringLiteral(".mp4");
 }
 
+namespace {
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Says on standard error why every source failed, which the run's one message box does not,
+// in the plain words the error report box uses.
+void tellCause(const QString &what, const QString &cause)
+{
+    if (cause.isEmpty())
+        qWarning("Quenlide: %s.", qUtf8Printable(what));
+    else
+        qWarning("Quenlide: %s: %s.", qUtf8Printable(what), qUtf8Printable(cause));
+}
+
+} // namespace
+
 bool looksLikeText(const QByteArray &head)
 {
     for (const char c : head) {
@@ -57,12 +77,14 @@ bool looksLikeText(const QByteArray &head)
     return true;
 }
 
-OpenedSource::OpenedSource(const QString &sourcePath)
+OpenedSource::OpenedSource(const QString &sourcePath) : m_path(QFile::encodeName(sourcePath))
 {
-    const QByteArray path = QFile::encodeName(sourcePath);
+    const QByteArray &path = m_path;
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
         return;
+    m_found = true;
+    m_checked = info;
     m_mayBeVideo = false;
     if (!S_ISREG(info.st_mode))
         return;
@@ -77,6 +99,7 @@ OpenedSource::OpenedSource(const QString &sourcePath)
         return;
     }
     m_fd = fd;
+    m_checked = info;
     QByteArray head(kSourceHeadBytes, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < head.size()) {
@@ -101,6 +124,22 @@ OpenedSource::~OpenedSource()
         ::close(m_fd);
 }
 
+bool OpenedSource::unchanged() const
+{
+    // Which file the name leads to now: another one put in its place shows here.
+    struct stat now {};
+    if (::stat(m_path.constData(), &now) != 0)
+        return !m_found;
+    if (!m_found || now.st_dev != m_checked.st_dev || now.st_ino != m_checked.st_ino)
+        return false;
+    // What became of the file that was checked: written in place, it shows here, whatever its
+    // name leads to meanwhile; a change time set back is beyond an ordinary user's reach.
+    if (m_fd >= 0 && ::fstat(m_fd, &now) != 0)
+        return false;
+    return now.st_size == m_checked.st_size && sameTime(now.st_mtim, m_checked.st_mtim) &&
+           sameTime(now.st_ctim, m_checked.st_ctim);
+}
+
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
                    QString programFolder, QWidget *boxParent, QObject *parent)
     : QObject(parent), m_inputs(inputs), m_messages(messages), m_random(random),
@@ -112,6 +151,7 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
     connect(m_runner.get(), &ProcessRunner::progressText, this, &BatchRun::progressTextChanged);
     connect(m_runner.get(), &ProcessRunner::finished, this, &BatchRun::converterEnded);
     connect(m_runner.get(), &ProcessRunner::stopped, this, &BatchRun::endStop);
+    reclaimLeftoversInBackground(workFolderBase());
 }
 
 BatchRun::~BatchRun()
@@ -126,21 +166,18 @@ int BatchRun::rowCount() const
     return m_inputs->rowCount();
 }
 
-void BatchRun::showMessage(const QString &text, MessageIcon icon)
-{
-    MessageRequest request;
-    request.parent = m_boxParent;
-    request.text = text;
-    request.title = QStringLiteral("Quenlide");
-    request.buttons = MessageButtons::Ok;
-    request.icon = icon;
-    m_messages.show(request);
-}
-
 void BatchRun::discardWorkFiles()
 {
     m_discarded = true;
+    QStringList bases{workFolderBase()};
+    for (const auto &area : m_workAreas) {
+        if (!bases.contains(area->base()))
+            bases.append(area->base());
+    }
     m_workAreas.clear();
+    // Instances that ended while this one ran may have left theirs; the next start may be far.
+    for (const QString &base : std::as_const(bases))
+        reclaimLeftovers(base);
 }
 
 QString BatchRun::workFolderIn(const QString &base)
@@ -154,7 +191,12 @@ QString BatchRun::workFolderIn(const QString &base)
     }
     std::erase_if(m_workAreas, [](const auto &area) { return area->path().isEmpty(); });
     m_workAreas.push_back(std::make_unique<WorkArea>(base));
-    return m_workAreas.back()->path();
+    const WorkArea &area = *m_workAreas.back();
+    if (area.path().isEmpty()) {
+        tellCause(QStringLiteral("no work folder can be made in %1").arg(base),
+                  area.error() != 0 ? systemErrorText(area.error()) : QString());
+    }
+    return area.path();
 }
 
 void BatchRun::start()
@@ -174,11 +216,14 @@ void BatchRun::start()
     m_firstWorkPath.clear();
     m_pendingWorkPath.clear();
     m_workFolderChosen = false;
+    m_startFailureTold = false;
 
     m_handler->step(100, [&] { m_converter = converterPath(m_programFolder); });
     if (m_handler->test(102, [&] { return !(rowCount() > 0); })) {
-        m_handler->step(166,
-                        [&] { showMessage(QStringLiteral("No files added."), MessageIcon::None); });
+        m_handler->step(166, [&] {
+            showPlainMessage(m_messages, m_boxParent, QStringLiteral("No files added."),
+                             MessageIcon::None);
+        });
         if (going())
             m_state = State::Idle;
         return;
@@ -286,10 +331,17 @@ void BatchRun::converterEnded(int exitCode)
     const QString workPath = std::exchange(m_pendingWorkPath, QString());
     m_confinement = ConverterSandbox::Prepared();
     const std::unique_ptr<OpenedSource> source = std::move(m_openedSource);
+    if (const QString cause = m_runner->startFailure();
+        !cause.isEmpty() && !std::exchange(m_startFailureTold, true))
+        tellCause(QStringLiteral("the converter %1 cannot be started").arg(m_converter), cause);
     // MP4 files are finished only at the end: a converter that failed or crashed leaves an
-    // unplayable file, which is no result.
+    // unplayable file, which is no result. Nor is the output of a source that changed while it
+    // was converted: the converter may have read something else than what was checked (a
+    // playlist renamed over it, the file rewritten in place).
     bool kept = false;
-    if (m_handler->test(140, [&] { return exitCode == 0 && isOrdinaryFile(workPath); })) {
+    if (m_handler->test(140, [&] {
+            return exitCode == 0 && isOrdinaryFile(workPath) && source && source->unchanged();
+        })) {
         if (m_handler->test(142, [&] { return GetFileSizeBytes(workPath) >= 1; })) {
             QString displayName;
             m_handler->step(144, [&] { displayName = displayNameFor(m_sourcePath); });
@@ -321,8 +373,10 @@ void BatchRun::endRun()
     if (m_handler->test(156, [&] { return m_converted > 0; }))
         emit resultsReady(m_firstWorkPath);
     else
-        m_handler->step(
-            164, [&] { showMessage(QStringLiteral("Failed to convert."), MessageIcon::Warning); });
+        m_handler->step(164, [&] {
+            showPlainMessage(m_messages, m_boxParent, QStringLiteral("Failed to convert."),
+                             MessageIcon::Warning);
+        });
     if (!going())
         return;
     m_state = State::Idle;

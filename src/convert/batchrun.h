@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 class ProcessRunner;
@@ -46,10 +47,18 @@ public:
     // would follow what a playlist names, local files or network addresses alike. A source that
     // cannot be looked at is left to the converter, which fails on it.
     bool mayBeVideo() const { return m_mayBeVideo; }
+    // Whether the source is still what was checked: the same file under its name (a file
+    // renamed over it is not), neither rewritten nor changed since (size, modification and
+    // change times of the file the descriptor holds). A source that was not there at the
+    // check is unchanged only while it is still not there.
+    bool unchanged() const;
 
 private:
+    QByteArray m_path;
     int m_fd = -1;
     bool m_mayBeVideo = true;
+    bool m_found = false;
+    struct stat m_checked {}; // the file at the check
 };
 
 // "Start Converting": converts every row of the input list, one converter at a time, into
@@ -59,7 +68,9 @@ class BatchRun : public QObject {
     Q_OBJECT
 
 public:
-    // The sources are column 0 of `inputs`, as displayed; message boxes get `boxParent`.
+    // The sources are column 0 of `inputs`, as displayed; message boxes get `boxParent`. What
+    // instances that no longer run left in the work folder is removed meanwhile, off the
+    // window's thread.
     BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
              QString programFolder, QWidget *boxParent = nullptr, QObject *parent = nullptr);
     // Kills a converter still running and removes every work file this program made.
@@ -75,7 +86,8 @@ public:
     void stop();
 
     // For the end of the program, once no run is active: removes every work file this program
-    // made, finished ones included, with their folders. No run starts after it.
+    // made, finished ones included, with their folders, and what instances that no longer run
+    // left beside them. No run starts after it.
     void discardWorkFiles();
 
     // For the tests only: the converter confined as on a kernel without Landlock, and sources
@@ -128,7 +140,6 @@ private:
     int rowCount() const;
     // This program's work folder in `base`, made on first use; "" when none can be had.
     QString workFolderIn(const QString &base);
-    void showMessage(const QString &text, MessageIcon icon);
 
     const QAbstractItemModel *m_inputs;
     MessageBoxes &m_messages;
@@ -152,6 +163,7 @@ private:
     QString m_pendingWorkPath; // the file a running converter writes
     QString m_workFolder;
     bool m_workFolderChosen = false;
+    bool m_startFailureTold = false;
     std::vector<std::unique_ptr<WorkArea>> m_workAreas;
     ConverterSandbox m_sandbox;
     bool m_sourceCheckSkipped = false;

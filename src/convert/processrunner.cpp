@@ -1,11 +1,14 @@
 #include "convert/processrunner.h"
 
+#include "util/systemerror.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -17,23 +20,41 @@ constexpr std::chrono::milliseconds kGroupWatchInterval{10};
 // After SIGKILL a group is gone within moments; this only bounds a wait on a hung kernel call.
 constexpr qint64 kAfterKillWaitMs = 5000;
 
-// Why a start failed, judged after the fact from what the program path names.
-int startErrorNumber(const QString &program)
+// Why a start failed, judged after the fact from what the program path names: the system's
+// error number, or 0 when the path shows no reason (the file is not a program it can run).
+int startFailureCause(const QString &program)
 {
     if (program.isEmpty())
-        return kErrorInvalidArgument;
+        return EINVAL;
     QString path = program;
     if (!program.contains(QLatin1Char('/'))) {
         path = QStandardPaths::findExecutable(program);
         if (path.isEmpty())
-            return kErrorFileNotFound;
+            return ENOENT;
     }
     const QFileInfo info(path);
     if (!info.exists())
+        return ENOENT;
+    if (info.isDir())
+        return EISDIR;
+    if (!info.isExecutable())
+        return EACCES;
+    return 0;
+}
+
+int startErrorNumber(int cause)
+{
+    switch (cause) {
+    case EINVAL:
+        return kErrorInvalidArgument;
+    case ENOENT:
         return kErrorFileNotFound;
-    if (info.isDir() || !info.isExecutable())
+    case EISDIR:
+    case EACCES:
         return kErrorPermissionDenied;
-    return kErrorFileAccess;
+    default:
+        return kErrorFileAccess;
+    }
 }
 
 int finishedCode(const QProcess &process)
@@ -138,6 +159,7 @@ bool ProcessRunner::RunAndWait(const QString &program, const QStringList &argume
     m_state = State::Starting;
     m_counter = 0;
     m_result = 0;
+    m_startFailure.clear();
     m_group = 0;
     m_ended = false;
     m_stopWanted = false;
@@ -180,7 +202,9 @@ void ProcessRunner::onStarted()
 
 void ProcessRunner::onFailedToStart()
 {
-    m_result = kStartFailedBase + startErrorNumber(m_process->program());
+    const int cause = startFailureCause(m_process->program());
+    m_result = kStartFailedBase + startErrorNumber(cause);
+    m_startFailure = cause != 0 ? systemErrorText(cause) : m_process->errorString();
     m_ended = true; // nothing runs that a stop would wait for
     if (m_stopWanted) {
         endStop();

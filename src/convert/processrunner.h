@@ -64,6 +64,8 @@ public:
     bool isBusy() const { return m_state != State::Idle; }
     // How the last program ended, as finished() reports it; also after a stop.
     int result() const { return m_result; }
+    // Why the last program could not be started, in plain words; "" when it was started.
+    QString startFailure() const { return m_startFailure; }
 
 signals:
     void progressText(const QString &text);
@@ -86,6 +88,7 @@ private:
     std::function<void()> m_childSetup;
     int m_counter = 0;
     int m_result = 0;
+    QString m_startFailure;
     pid_t m_group = 0;
     bool m_ended = false;
     bool m_stopWanted = false; // asked while the program was still being started

@@ -17,11 +17,11 @@ workFolderBase(const QProcessEnvironment &environment = QProcessEnvironment::sys
 QString privateWorkFolder(const QString &base);
 
 // This program run's own folder for work files in `base`, removed with its files when the
-// object goes. Inside the private folder it is "run-<pid>-<random>", held for the object's life
-// by a lock file in it; the kernel releases the lock when the process ends, however it ends,
-// so another instance can tell a folder whose owner is gone. When the private folder cannot be
-// used (a link or another user's folder planted there), a fresh owner-only folder
-// "quenlide-<random>" in `base` is the work area instead, so nothing is written through a link.
+// object goes. Inside the private folder it is "run-<pid>-<random>"; when the private folder
+// cannot be used (a link or another user's folder planted there), it is an owner-only folder
+// "quenlide-run-<pid>-<random>" in `base` instead, so nothing is written through a link. Either
+// is held for the object's life by a lock file in it; the kernel releases the lock when the
+// process ends, however it ends, so another instance can tell a folder whose owner is gone.
 class WorkArea {
 public:
     explicit WorkArea(const QString &base);
@@ -32,15 +32,29 @@ public:
     QString base() const { return m_base; }
     // The folder work files go into; "" when none could be had.
     QString path() const;
+    // Why there is no folder: the system's error number, 0 when it is not known.
+    int error() const { return m_error; }
 
 private:
     QString m_base;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    int m_error = 0;
 };
 
-// Removes what instances that no longer run left in `privateFolder`: each "run-..." folder
-// whose lock is stale, or that has no lock while the process its name gives has ended. A
-// folder whose lock is held belongs to a running instance and is left alone; links are neither
-// followed nor taken for folders.
-void reclaimLeftovers(const QString &privateFolder);
+// The name instances of this program run under, as the system lists processes: this
+// process's own.
+QString ownProgramName();
+
+// Removes what instances of the program `programName` that no longer run left in `base`:
+// each run folder (in the private folder, or a fallback one in `base`) whose lock is stale, or
+// that has no lock while the process its name gives has ended or started only after the
+// folder was made. What names no owner (work files loose in the private folder, fallback
+// folders without a lock, folders left half-made by earlier versions) goes only while no other
+// process of this user runs the program. A folder whose lock is held belongs to a running instance
+// and is left alone; links are neither followed nor taken for folders, and a private folder that is
+// not this user's own is not entered.
+void reclaimLeftovers(const QString &base, const QString &programName = ownProgramName());
+
+// The same, off the calling thread, so the window never waits for a slow temp folder.
+void reclaimLeftoversInBackground(const QString &base);

@@ -45,20 +45,6 @@ QStringList InputListView::localFiles(const QMimeData *data)
     return paths;
 }
 
-void InputListView::focusInEvent(QFocusEvent *event)
-{
-    FocusFramedTreeView::focusInEvent(event);
-    // Tabbing in selects the current row (the first, when none is current yet), so Delete
-    // removes it at once.
-    const bool tabbed =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (!tabbed || !model() || model()->rowCount() == 0 || selectedRow() >= 0)
-        return;
-    const QModelIndex row = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
-    selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
-                                               QItemSelectionModel::Rows);
-}
-
 void InputListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete) {

@@ -29,6 +29,19 @@ public:
     virtual MessageAnswer show(const MessageRequest &request) = 0;
 };
 
+// A box with the program's title, `text`, `icon` and an OK button; returns once it is dismissed.
+inline void showPlainMessage(MessageBoxes &messages, QWidget *parent, const QString &text,
+                             MessageIcon icon)
+{
+    MessageRequest request;
+    request.parent = parent;
+    request.text = text;
+    request.title = QStringLiteral("Quenlide");
+    request.buttons = MessageButtons::Ok;
+    request.icon = icon;
+    messages.show(request);
+}
+
 class TextPrompt {
 public:
     virtual ~TextPrompt() = default;

@@ -11,6 +11,7 @@
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
 #include "widgets/folderpicker.h"
+#include "widgets/screenfit.h"
 #include "widgets/windowroutines.h"
 
 #include <QCloseEvent>
@@ -83,6 +84,8 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Saving uses the display names the run set, so they are not edited in place.
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The column keeps the width it is given, as the input list's does; the rest stays empty.
+    ListView1->header()->setStretchLastSection(false);
 
     WindowsMediaPlayer1 = new PlayerWidget(this);
     WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
@@ -122,6 +125,8 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
                  controls->volumeSlider(), Text1, PushButton7, PushButton8, PushButton6});
 
     layoutControls();
+    // Fitted again when the window goes to another screen or its screen changes.
+    new ScreenFit(this, [this] { layoutControls(); });
 
     connect(PushButton6, &QPushButton::clicked, this, &ResultsWindow::PushButton6_Click);
     connect(PushButton7, &QPushButton::clicked, this, &ResultsWindow::PushButton7_Click);
@@ -143,6 +148,11 @@ ResultsWindow::~ResultsWindow()
 void ResultsWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
+    // On a screen of other dots per inch the column keeps its width in twips, the user's too.
+    QHeaderView *header = ListView1->header();
+    if (m_layoutDpi > 0 && dpi != m_layoutDpi)
+        header->resizeSection(0, qRound(header->sectionSize(0) * dpi / m_layoutDpi));
+    m_layoutDpi = dpi;
     // Where the window is taller than the screen allows, the picture gives up height first and
     // the list after it, down to what keeps them usable; every control stays on screen.
     const QRect list = twipsRect(120, 120, 7800, 1815, dpi);
@@ -212,13 +222,7 @@ void ResultsWindow::Text1_Change(const QString &text)
 
 void ResultsWindow::showMessage(const QString &text, MessageIcon icon)
 {
-    MessageRequest request;
-    request.parent = this;
-    request.text = text;
-    request.title = QStringLiteral("Quenlide");
-    request.buttons = MessageButtons::Ok;
-    request.icon = icon;
-    m_context.seams.messages.show(request);
+    showPlainMessage(m_context.seams.messages, this, text, icon);
 }
 
 static TrappingHandler saveHandler(MessageBoxes &messages, QWidget *window)

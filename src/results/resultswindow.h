@@ -88,4 +88,5 @@ private:
     bool m_shuttingDown = false;
     bool m_playerReleased = false;
     bool m_shutDownFinished = false;
+    double m_layoutDpi = 0; // of the last layout
 };

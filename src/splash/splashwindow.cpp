@@ -168,12 +168,7 @@ void SplashWindow::Check1_Click(bool checked)
             const QSignalBlocker quiet(Check1);
             Check1->setChecked(!checked);
         }
-        MessageRequest request;
-        request.parent = this;
-        request.text = error.description();
-        request.title = QStringLiteral("Quenlide");
-        request.icon = MessageIcon::Warning;
-        m_context.seams.messages.show(request);
+        showPlainMessage(m_context.seams.messages, this, error.description(), MessageIcon::Warning);
     }
 }
 

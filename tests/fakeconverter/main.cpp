@@ -18,7 +18,7 @@
 //   FAKECONVERTER_CRASH     abort after writing (and after the sleep)
 //   FAKECONVERTER_EXIT      exit code (default 0)
 // What an attacker would make it try; each outcome goes into the output as "<what> <errno>\n"
-// (0 when it succeeded), ahead of the bytes:
+// (0 when it succeeded), ahead of the bytes, and is appended to FAKECONVERTER_REPORT when set:
 //   FAKECONVERTER_TRY_READ  open that file for reading ("read")
 //   FAKECONVERTER_TRY_WRITE create that file ("write")
 //   FAKECONVERTER_TRY_CONNECT  connect to that TCP port on 127.0.0.1 ("connect")
@@ -196,6 +196,12 @@ int main(int argc, char *argv[])
     }
     if (hasInput && !env("FAKECONVERTER_AWAIT_SWAP").isEmpty())
         tell("swapped", readSwappedSource(source, sourceInfo));
+
+    if (const QByteArray reportFile = env("FAKECONVERTER_REPORT"); !reportFile.isEmpty()) {
+        QFile file(QFile::decodeName(reportFile));
+        if (openNamed(file, reportFile, false))
+            file.write(report);
+    }
 
     const int bytes = envInt("FAKECONVERTER_BYTES", 1024);
     if (bytes >= 0 && argc > 1) {

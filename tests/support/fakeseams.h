@@ -14,7 +14,7 @@ public:
     MessageAnswer show(const MessageRequest &request) override;
 
     QList<MessageRequest> shown;
-    QList<MessageAnswer> answers; // used in order; then the default button
+    QList<MessageAnswer> answers;                       // used in order; then the default button
     std::function<void(const MessageRequest &)> onShow; // runs while the box is "open"
 
     QStringList texts() const;
@@ -83,10 +83,7 @@ public:
 class FakeSeams {
 public:
     Seams seams() { return Seams{messages, prompt, files, folders, desktop, random, clock}; }
-    AppContext context(const QString &programFolder)
-    {
-        return AppContext{seams(), programFolder};
-    }
+    AppContext context(const QString &programFolder) { return AppContext{seams(), programFolder}; }
 
     FakeMessageBoxes messages;
     FakeTextPrompt prompt;

@@ -56,3 +56,7 @@ inline constexpr int kShortestScreenForWholeWindows = 480;
 int wholeRowsInSight(const QAbstractItemView *view);
 // The names of the `controls` that are not wholly inside `window`.
 QStringList controlsOutside(QWidget *window, const QList<QWidget *> &controls);
+
+class QScreen;
+// The screen of that name (tests/support/screens.json names them), or null.
+QScreen *screenNamed(const QString &name);
