@@ -6,12 +6,14 @@
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
 #include "platform/desktopsession.h"
+#include "results/playerwidget.h"
 #include "results/resultswindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QVideoWidget>
 #include <QWindow>
 #include <QtTest>
 
@@ -139,7 +141,11 @@ void TestDesktopLink::runsAndSaves()
 
     ResultsWindow *results = form.resultsWindow();
     if (way.endsWith("save")) {
-        QVERIFY(QTest::qWaitForWindowActive(results) && lookAway());
+        // The picture goes on screen once its area is painted; on the test's platform showing
+        // it activates its window, which must not happen behind the user's back below.
+        QVERIFY(QTest::qWaitForWindowActive(results));
+        QTRY_VERIFY(results->WindowsMediaPlayer1->videoWidget()->isVisible());
+        QVERIFY(lookAway());
         results->Text1->setText(out.path() + "/");
         QVERIFY(way != "blocked save" || QDir().mkpath(out.filePath("countdown.mp4")));
         QSignalSpy saved(results, &ResultsWindow::saveFinished);
@@ -161,14 +167,15 @@ void TestDesktopLink::runsAndSaves()
     QCOMPARE(texts, notifications);
 
     // A click on the notification brings the visible window back, out of the task bar too.
+    // (Minimized, the results window may still show its picture anew, and with it come active
+    // on the test's platform; only the click takes it out of the task bar.)
     QWidget *shown = form.isVisible() ? static_cast<QWidget *>(&form) : results;
     if (!texts.isEmpty() && shown->isVisible()) {
         shown->setWindowState(Qt::WindowMinimized);
-        QVERIFY(lookAway());
+        QTRY_VERIFY(lookAway());
         QTRY_VERIFY_WITH_TIMEOUT((buses.sendAsNotifications("ActionInvoked", 1, "default"),
-                                  QApplication::activeWindow() == shown),
+                                  QApplication::activeWindow() == shown && !shown->isMinimized()),
                                  10000);
-        QVERIFY(!shown->isMinimized());
     }
 }
 
