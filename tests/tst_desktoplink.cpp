@@ -177,6 +177,16 @@ void TestDesktopLink::runsAndSaves()
                                   QApplication::activeWindow() == shown && !shown->isMinimized()),
                                  10000);
     }
+
+    // Once the program is on its way out, a click shows neither window again.
+    if (!texts.isEmpty()) {
+        form.endProgram();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+        QSignalSpy clicked(&desktop, &DesktopSession::activated);
+        buses.sendAsNotifications("ActionInvoked", 1, "default");
+        QTRY_VERIFY_WITH_TIMEOUT(!clicked.isEmpty(), 10000);
+        QVERIFY(!form.isVisible() && !results->isVisible());
+    }
 }
 
 QTEST_MAIN(TestDesktopLink)
