@@ -201,14 +201,20 @@ void TestDesktopSession::inhibitor()
         services.contains("no-session-bus") ? none : m_buses->session(), m_buses->system());
 
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        for (const QString &action : steps[i].split("; ")) {
-            if (action.startsWith("inhibit "))
-                m_desktop->inhibit(action.section(' ', 1));
-            else if (action == "release")
-                m_desktop->release();
-            else
-                m_desktop.reset();
-        }
+        // From the event loop, as the program acts: objects deleted later go at its next turn.
+        bool acted = false;
+        QTimer::singleShot(0, this, [&] {
+            for (const QString &action : steps[i].split("; ")) {
+                if (action.startsWith("inhibit "))
+                    m_desktop->inhibit(action.section(' ', 1));
+                else if (action == "release")
+                    m_desktop->release();
+                else
+                    m_desktop.reset();
+            }
+            acted = true;
+        });
+        QTRY_VERIFY(acted);
         QTRY_COMPARE_WITH_TIMEOUT(m_buses->heldLocks().join(" + "), locks[i], 10000);
     }
 }

@@ -1,11 +1,13 @@
 #include "app/commandline.h"
 #include "app/endsignals.h"
 #include "app/mainwindow.h"
+#include "platform/desktopsession.h"
 #include "platform/qtseams.h"
 #include "util/fileutil.h"
 #include "widgets/appicon.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 
 int main(int argc, char *argv[])
@@ -21,7 +23,10 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtSeams seams;
+    // Made before the window and gone after it, so the window may use it to its end.
+    DesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     MainWindow form(AppContext{seams.seams(), programFolderPath()});
+    form.setDesktopSession(desktop);
     QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);
     // A kill, the end of the desktop session or Ctrl+C leave as closing the window does.
     EndSignals endSignals;

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/desktoplink.h"
 #include "app/homepage.h"
 #include "convert/batchrun.h"
 #include "inputlist/addqueue.h"
@@ -99,12 +100,19 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::setDesktopSession(DesktopSession &desktop)
+{
+    m_desktopLink = std::make_unique<DesktopLink>(desktop, *this);
+}
+
 ResultsWindow *MainWindow::resultsWindow()
 {
     if (!m_resultsWindow) {
         m_resultsWindow = std::make_unique<ResultsWindow>(m_context, this);
         connect(m_resultsWindow.get(), &ResultsWindow::programEndRequested, this,
                 &MainWindow::endProgram);
+        if (m_desktopLink)
+            m_desktopLink->watchResults(*m_resultsWindow);
         m_resultsWindow->Form_Load();
     }
     return m_resultsWindow.get();
@@ -117,6 +125,9 @@ void MainWindow::endProgram()
     m_ending = true;
     // Out of sight first: what follows may take a moment (a converter's grace, the player).
     hide();
+    // The run and the save are given up from here on: the machine may sleep again.
+    if (m_desktopLink)
+        m_desktopLink->programEnding();
     if (m_splash)
         m_splash->cutShort();
     cancelWalks();

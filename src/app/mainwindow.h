@@ -7,6 +7,8 @@
 
 class AddQueue;
 class BatchRun;
+class DesktopLink;
+class DesktopSession;
 class ResultsWindow;
 class InputList;
 class InputListView;
@@ -29,6 +31,10 @@ public:
     void Form_Load();
     // Files handed over on the command line: added once the window shows, as a drop would be.
     void setStartupFiles(const QStringList &paths) { m_startupFiles = paths; }
+    // Where the desktop is told of runs and saves (progress, notifications, the sleep lock);
+    // without one it is told nothing. Set before the first run; `desktop` must outlive this
+    // window.
+    void setDesktopSession(DesktopSession &desktop);
 
     const AppContext &context() const { return m_context; }
     InputList &inputList() const { return *m_inputList; }
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ResultsWindow> m_resultsWindow;
     std::unique_ptr<BatchRun> m_run;
+    std::unique_ptr<DesktopLink> m_desktopLink;
     bool m_ending = false;
     bool m_runStopped = false;
     bool m_resultsShutDown = false;

@@ -270,6 +270,7 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
         const double value = static_cast<double>(m_row) / rowCount() * 100.0;
         emit progressValueChanged(static_cast<int>(std::nearbyint(value)));
     });
+    emit rowStarted(m_row - 1, rowCount());
     bool rowGone = false;
     m_handler->step(114, [&] {
         if (m_row > rowCount()) {
@@ -368,6 +369,7 @@ void BatchRun::endRun()
     m_handler->step(154, [&] { emit progressTextChanged(QStringLiteral("Progress Bar")); });
     if (!going())
         return;
+    emit ended(m_converted, m_taken);
     if (m_handler->test(156, [&] { return m_converted > 0; }))
         emit resultsReady(m_firstWorkPath);
     else

@@ -100,6 +100,9 @@ signals:
     void resultsCleared();
     void resultAdded(const QString &displayName, const QString &workPath);
     void progressValueChanged(int value);
+    // A row's turn begins: `done` of the list's `rows` are behind it. The bar's value counts the
+    // row that begins, rounded; this is what a display of the work done needs.
+    void rowStarted(int done, int rows);
     // "Please wait.. <count>" while a converter runs; "Progress Bar" when the run ends.
     void progressTextChanged(const QString &text);
     // The main window's pointer: 11 (hourglass) while converting, 0 at the end.
@@ -107,7 +110,11 @@ signals:
     // At least one source was converted: preview `firstWorkPath`, show the results in place of
     // the main window.
     void resultsReady(const QString &firstWorkPath);
-    // After every run that had sources: how many of the sources it took were converted.
+    // The walk is over: how many of the sources it took were converted. Emitted before the
+    // results show or "Failed to convert." does, while the run is still active.
+    void ended(int converted, int total);
+    // After every run that had sources, once its results show or its message is dismissed:
+    // how many of the sources it took were converted. Not after a stop.
     void finished(int converted, int total);
     void stopped();
 

@@ -250,6 +250,7 @@ void ResultsWindow::PushButton6_Click()
     m_save->folder = folder;
     m_save->total = count;
     m_savePointer->setValue(PointerHourglass);
+    emit saveStarted();
     startNextCopy();
 }
 
@@ -289,10 +290,11 @@ void ResultsWindow::startNextCopy()
     const int total = job.total;
     const QString folder = job.folder;
     endSave();
+    // Told before the box, which waits for the user: the work is over already.
+    emit saveFinished(saved, total, folder);
     saveHandler(m_context.seams.messages, this).step(132, [&] {
         showMessage(QStringLiteral("Done."), MessageIcon::None);
     });
-    emit saveFinished(saved, total, folder);
 }
 
 void ResultsWindow::copyFinished()

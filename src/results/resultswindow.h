@@ -47,7 +47,10 @@ public:
 signals:
     // Closing this window ends the program; the one way out then calls shutDown().
     void programEndRequested();
-    // After "Done.": how many results were copied, of how many, into which folder text.
+    // "Save Results" has begun copying.
+    void saveStarted();
+    // The last copy is over: how many results were copied, of how many, into which folder
+    // text. "Done." shows next. A save cut short by the way out ends without it.
     void saveFinished(int saved, int total, const QString &folder);
     // The player is unloaded, a save in progress has stopped and the work files are gone.
     void shutDownFinished();

@@ -130,6 +130,8 @@ bool DesktopBuses::startPortal(bool canInhibit)
 
 QStringList DesktopBuses::notifyCalls() const
 {
+    m_session.call(QDBusMessage::createMethodCall(notifyService, notifyPath, notifyService,
+                                                  "GetServerInformation"));
     QStringList calls;
     QFile log(m_dir.filePath("notifications.log"));
     if (log.open(QIODevice::ReadOnly)) {

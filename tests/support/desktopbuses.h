@@ -29,7 +29,8 @@ public:
     // A portal that cannot inhibit answers Inhibit with an error, as one without a backend for it.
     bool startPortal(bool canInhibit = true);
 
-    // The Notify calls so far, "Notify <arguments>" as dbusmock writes them.
+    // The Notify calls so far, "Notify <arguments>" as dbusmock writes them. Read after a call
+    // to the service on the connection handed out, so every Notify sent on it before is in.
     QStringList notifyCalls() const;
     // Sends ActionInvoked or ActivationToken as the notification service: `id`, then `text`.
     void sendAsNotifications(const QString &signal, uint id, const QString &text);
