@@ -1,4 +1,5 @@
 #include "desktopbuses.h"
+#include "fakeconverterenv.h"
 #include "platform/desktopsession.h"
 
 #include <QDBusMessage>
@@ -13,17 +14,21 @@ class TestDesktopSession : public QObject {
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase() { m_lastingBuses.reset(); }
     void progress();
     void notifications_data();
     void notifications();
     void inhibitor_data();
     void inhibitor();
     void withoutBus();
+    void sessionBusOnlyWhereNamed_data();
+    void sessionBusOnlyWhereNamed();
 
     void onUpdate(const QString &uri, const QVariantMap &properties);
 
 private:
     std::unique_ptr<DesktopBuses> m_buses;
+    std::unique_ptr<DesktopBuses> m_lastingBuses; // for the whole run, as Qt keeps its session bus
     std::unique_ptr<DesktopSession> m_desktop;
     QStringList m_updates;
 };
@@ -230,6 +235,36 @@ void TestDesktopSession::withoutBus()
     m_desktop->release();
     m_desktop->inhibit("Saving videos");
     m_desktop.reset();
+}
+
+void TestDesktopSession::sessionBusOnlyWhereNamed_data()
+{
+    QTest::addColumn<QString>("named"); // where the bus is named
+    QTest::addColumn<bool>("connected");
+    // Qt keeps the first session bus for the process, so one bus serves every row, and the row
+    // without one comes last: were the bus asked for there, it would be the kept one, connected.
+    QTest::newRow("in the environment") << "environment" << true;
+    QTest::newRow("in the runtime folder") << "runtime folder" << true;
+    QTest::newRow("nowhere: none is launched") << "" << false;
+}
+
+void TestDesktopSession::sessionBusOnlyWhereNamed()
+{
+    QFETCH(QString, named);
+    QFETCH(bool, connected);
+    QTemporaryDir runtime;
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    env.unset("DBUS_SESSION_BUS_ADDRESS");
+    if (!m_lastingBuses)
+        m_lastingBuses = std::make_unique<DesktopBuses>();
+    const QString address = m_lastingBuses->sessionAddress();
+    if (named == "environment")
+        env.set("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    const QString socket = QRegularExpression("path=([^,]+)").match(address).captured(1);
+    if (named == "runtime folder")
+        QVERIFY(QFile::link(socket, runtime.filePath("bus")));
+    QCOMPARE(DesktopSession::userSessionBus().isConnected(), connected);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopSession)

@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
 
     QtSeams seams;
     // Made before the window and gone after it, so the window may use it to its end.
-    DesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    DesktopSession desktop(DesktopSession::userSessionBus(), QDBusConnection::systemBus());
     MainWindow form(AppContext{seams.seams(), programFolderPath()});
     form.setDesktopSession(desktop);
     QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);

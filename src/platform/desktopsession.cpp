@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
+#include <QFileInfo>
 #include <QVariantMap>
 #include <algorithm>
 #include <utility>
@@ -143,6 +144,15 @@ DesktopSession::DesktopSession(const QDBusConnection &sessionBus, const QDBusCon
                       SLOT(onActivationToken(uint, QString, QDBusMessage)));
     m_session.connect(QString(), notificationsPath, notifications, QStringLiteral("ActionInvoked"),
                       this, SLOT(onActionInvoked(uint, QString, QDBusMessage)));
+}
+
+QDBusConnection DesktopSession::userSessionBus()
+{
+    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || !QFileInfo::exists(runtimeBus)))
+        return QDBusConnection(QStringLiteral("no session bus"));
+    return QDBusConnection::sessionBus();
 }
 
 DesktopSession::~DesktopSession()

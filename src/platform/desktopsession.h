@@ -19,6 +19,11 @@ public:
                    QObject *parent = nullptr);
     ~DesktopSession() override;
 
+    // The bus of the user's desktop session, or an unconnected one where none is named: neither
+    // DBUS_SESSION_BUS_ADDRESS nor a bus in XDG_RUNTIME_DIR. Asked for regardless, libdbus would
+    // launch a bus for the X display that lives on after the program.
+    static QDBusConnection userSessionBus();
+
     // `fraction` runs from 0 to 1; showing the same value again sends nothing.
     void setProgress(double fraction);
     void hideProgress();

@@ -22,6 +22,7 @@ public:
     bool isUp() const { return m_session.isConnected() && m_system.isConnected(); }
     QDBusConnection session() const { return m_session; }
     QDBusConnection system() const { return m_system; }
+    QString sessionAddress() const { return m_sessionAddress; }
 
     // Each returns once the service is on its bus; false if it did not come.
     bool startNotifications();
