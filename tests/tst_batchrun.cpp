@@ -9,6 +9,7 @@
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
 #include "results/resultswindow.h"
+#include "settings/quenlideerror.h"
 #include "testenv.h"
 #include "util/fileutil.h"
 #include "widgets/textprogressbar.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -57,6 +59,10 @@ private slots:
     void missingConverter();
     void emptyListKeepsEarlierResults();
     void sameSourceTwice();
+    void namesakesKeepTheirResults_data();
+    void namesakesKeepTheirResults();
+    void progressWithinAFile();
+    void logThatCannotBeWritten();
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
     void noWorkFolderConvertsNothing();
@@ -86,6 +92,12 @@ private:
     QStringList workFiles() const;
     QList<QList<QByteArray>> calls() const { return readConverterLog(m_log); }
     QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const;
+    QString logPath() const
+    {
+        return m_dirs.stateHome() + QStringLiteral("/quenlide/last-run.log");
+    }
+    // The details of a run's closing box: each failed source and its cause, then the log.
+    QString details(const QList<std::pair<QString, QString>> &failures) const;
     // "Start Converting", then the run's end.
     void start();
 
@@ -174,6 +186,14 @@ QList<QByteArray> TestBatchRun::expectedArgv(const QString &sourcePath,
     return encodedArgv(m_program->filePath(QStringLiteral("ffmpeg")),
                        {"-i", sourcePath, "-b", "600", "-vcodec", "mpeg4", "-ab", "128", "-acodec",
                         "aac", workPath});
+}
+
+QString TestBatchRun::details(const QList<std::pair<QString, QString>> &failures) const
+{
+    QString text;
+    for (const auto &[path, cause] : failures)
+        text += path + QStringLiteral(": ") + cause + QLatin1Char('\n');
+    return text + QStringLiteral("\nWhat the converter said is in ") + logPath() + QLatin1Char('.');
 }
 
 void TestBatchRun::displayNames_data()
@@ -342,12 +362,22 @@ void TestBatchRun::rowsAddedDuringTheRun()
 
 void TestBatchRun::firstSourceMissing()
 {
-    m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+    const QString gone = m_files->filePath(QStringLiteral("gone.wmv"));
+    m_form->inputList().AddInputFile(gone);
     m_form->inputList().AddInputFile(source(QStringLiteral("second.wmv")));
-    QSignalSpy finished(&m_form->batchRun(), &BatchRun::finished);
+    bool resultsShown = false;
+    m_seams->messages.onShow = [&](const MessageRequest &) {
+        resultsShown = m_form->resultsWindow()->isVisible() && !m_form->isVisible();
+    };
     start();
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.first(), QVariantList({1, 2})); // converted, of the sources taken
+    QVERIFY(resultsShown);
+    // Over the results, the one that is missing from them, and why.
+    QCOMPARE(m_seams->messages.texts(), QStringList{"1 of 2 files could not be converted."});
+    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(box.parent, m_form->resultsWindow());
+    QCOMPARE(box.icon, MessageIcon::Warning);
+    QCOMPARE(box.title, QStringLiteral("Quenlide"));
+    QCOMPARE(box.details, details({{gone, "the converter failed with exit code 1"}}));
     const auto log = calls();
     QCOMPARE(log.size(), 2); // the converter ran for both
     ResultsWindow *resultsWindow = m_form->resultsWindow();
@@ -362,42 +392,69 @@ void TestBatchRun::firstSourceMissing()
 
 void TestBatchRun::failedConversions_data()
 {
-    QTest::addColumn<QByteArray>("variable");
-    QTest::addColumn<QByteArray>("value");
+    // `settings`: "NAME=value" for the stand-in; `said`: what it writes on its standard error
+    // ("%s": the source).
+    QTest::addColumn<QByteArrayList>("settings");
+    QTest::addColumn<QByteArray>("said");
     QTest::addColumn<QByteArray>("content"); // of both sources; null: the sources are missing
     QTest::addColumn<int>("converterCalls");
+    QTest::addColumn<QString>("cause");
     const QByteArray video = kVideoBytes + QByteArray(5000, 'v');
-    QTest::newRow("exit code 3") << QByteArray("FAKECONVERTER_EXIT") << QByteArray("3") << video
-                                 << 2;
-    QTest::newRow("crash") << QByteArray("FAKECONVERTER_CRASH") << QByteArray("1") << video << 2;
-    QTest::newRow("no file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("-1") << video << 2;
-    QTest::newRow("empty file") << QByteArray("FAKECONVERTER_BYTES") << QByteArray("0") << video
-                                << 2;
-    QTest::newRow("missing sources") << QByteArray() << QByteArray() << QByteArray() << 2;
+    const QByteArrayList failing{"FAKECONVERTER_EXIT=1"};
+    QTest::newRow("exit code 3") << QByteArrayList{"FAKECONVERTER_EXIT=3"} << QByteArray() << video
+                                 << 2 << "the converter failed with exit code 3";
+    QTest::newRow("bad data") << failing
+                              << QByteArray("ffmpeg version 5.1\n  Duration: N/A\n%s: Invalid "
+                                            "data found when processing input\n")
+                              << video << 2 << "Invalid data found when processing input";
+    QTest::newRow("truncated")
+        << failing
+        << QByteArray("frame=  1 time=00:00:00.04\r[mov,mp4,m4a @ 0x5646894688c0] moov atom not "
+                      "found\nframe=  2 time=00:00:00.08\rConversion failed!\n")
+        << video << 2 << "moov atom not found";
+    QTest::newRow("prints megabytes")
+        << failing + QByteArrayList{"FAKECONVERTER_NOISE=" + QByteArray::number(8 << 20)}
+        << QByteArray("\n%s: Oops\n") << video << 2 << "Oops";
+    QTest::newRow("killed by a signal") << QByteArrayList{"FAKECONVERTER_CRASH=1"} << QByteArray()
+                                        << video << 2 << "the converter ended by signal 6";
+    const QString nothing = QStringLiteral("the converter reported success but wrote nothing");
+    QTest::newRow("success without output")
+        << QByteArrayList{"FAKECONVERTER_BYTES=-1"} << QByteArray() << video << 2 << nothing;
+    QTest::newRow("empty output") << QByteArrayList{"FAKECONVERTER_BYTES=0"} << QByteArray()
+                                  << video << 2 << nothing;
+    QTest::newRow("missing sources") << QByteArrayList() << QByteArray() << QByteArray() << 2
+                                     << "the converter failed with exit code 1";
     // Text is never handed over, however it is named: the converter would open what it names.
+    const QString text = QStringLiteral("not a video: the file holds plain text");
     QTest::newRow("playlist disguised as .wmv")
-        << QByteArray() << QByteArray()
+        << QByteArrayList() << QByteArray()
         << QByteArray("#EXTM3U\r\n#EXTINF:-1,\tclip\r\n/home/someone/private.mp4\n\f"
                       "http://example.invalid/x.wmv\n\xc3\xa9t\xc3\xa9\n")
-        << 0;
-    QTest::newRow("empty sources") << QByteArray() << QByteArray() << QByteArray("") << 0;
+        << 0 << text;
+    QTest::newRow("empty sources")
+        << QByteArrayList() << QByteArray() << QByteArray("") << 0 << "the file is empty";
     QTest::newRow("binary after 4 KiB of text")
-        << QByteArray() << QByteArray() << QByteArray(4096, 'x') + kVideoBytes << 0;
+        << QByteArrayList() << QByteArray() << QByteArray(4096, 'x') + kVideoBytes << 0 << text;
 }
 
 void TestBatchRun::failedConversions()
 {
-    QFETCH(QByteArray, variable);
-    QFETCH(QByteArray, value);
+    QFETCH(QByteArrayList, settings);
+    QFETCH(QByteArray, said);
     QFETCH(QByteArray, content);
     QFETCH(int, converterCalls);
-    if (!variable.isEmpty())
-        m_env->set(variable.constData(), value);
+    QFETCH(QString, cause);
+    for (const QByteArray &setting : settings) {
+        const qsizetype equals = setting.indexOf('=');
+        m_env->set(setting.left(equals).constData(), setting.mid(equals + 1));
+    }
+    m_env->set("FAKECONVERTER_STDERR", said);
+    QStringList sources;
     for (const char *name : {"a.wmv", "b.wmv"}) {
-        const QString path = m_files->filePath(QLatin1String(name));
+        sources << m_files->filePath(QLatin1String(name));
         if (!content.isNull())
-            QVERIFY(writeFile(path, content));
-        m_form->inputList().AddInputFile(path);
+            QVERIFY(writeFile(sources.last(), content));
+        m_form->inputList().AddInputFile(sources.last());
     }
     start();
     QCOMPARE(calls().size(), converterCalls);
@@ -406,6 +463,16 @@ void TestBatchRun::failedConversions()
     QCOMPARE(box.icon, MessageIcon::Warning);
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.buttons, MessageButtons::Ok);
+    QCOMPARE(box.details, details({{sources[0], cause}, {sources[1], cause}}));
+    // The log holds what the converter said of each, however much it said.
+    const QByteArray log = contents(logPath());
+    for (const QString &path : sources) {
+        QVERIFY(log.contains(QFile::encodeName(path) + "\n  not converted: " + cause.toUtf8()));
+        if (!said.isEmpty())
+            QVERIFY(log.contains(
+                QByteArray(said).replace("%s", QFile::encodeName(path)).replace('\r', '\n')));
+    }
+    QVERIFY2(log.size() < 8 * ConverterOutput::kKeptBytes, qPrintable(QString::number(log.size())));
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->inputList().count(), 2);
     QCOMPARE(m_form->resultsWindow()->results().count(), 0);
@@ -420,8 +487,9 @@ void TestBatchRun::missingConverter()
     QVERIFY(QFile::remove(m_program->filePath(QStringLiteral("ffmpeg"))));
     QTemporaryDir emptyPath;
     m_env->set("PATH", QFile::encodeName(emptyPath.path()));
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
-    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
+    for (const QString &path : sources)
+        m_form->inputList().AddInputFile(path);
     // The box cannot say why; standard error does, once.
     QTest::ignoreMessage(
         QtWarningMsg,
@@ -432,6 +500,11 @@ void TestBatchRun::missingConverter()
     start();
     QCOMPARE(calls().size(), 0);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    const QString cause = QStringLiteral("the converter %1 could not be started: File or path not "
+                                         "found")
+                              .arg(m_program->filePath(QStringLiteral("ffmpeg")));
+    QCOMPARE(m_seams->messages.shown.first().details,
+             details({{sources[0], cause}, {sources[1], cause}}));
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
 }
@@ -466,10 +539,105 @@ void TestBatchRun::sameSourceTwice()
     ResultsWindow *resultsWindow = m_form->resultsWindow();
     QCOMPARE(resultsWindow->results().count(), 2);
     QCOMPARE(resultsWindow->results().displayName(0), QStringLiteral("twice.mp4"));
-    QCOMPARE(resultsWindow->results().displayName(1), QStringLiteral("twice.mp4"));
+    QCOMPARE(resultsWindow->results().displayName(1), QStringLiteral("twice (2).mp4"));
     QCOMPARE(resultsWindow->mColMP4Files().size(), 2);
     QVERIFY(resultsWindow->mColMP4Files()[0] != resultsWindow->mColMP4Files()[1]);
     QCOMPARE(workFiles().size(), 2);
+}
+
+void TestBatchRun::namesakesKeepTheirResults_data()
+{
+    // Sources in folders of their own, the names their results show and are saved under, and
+    // a file already in the output folder.
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("already");
+    QTest::newRow("same name") << QStringList{"1/VID0001.wmv", "2/VID0001.wmv"}
+                               << QStringList{"VID0001.mp4", "VID0001 (2).mp4"} << "";
+    QTest::newRow("case only") << QStringList{"1/clip.wmv", "2/CLIP.WMV", "3/Clip.wmv"}
+                               << QStringList{"clip.mp4", "CLIP (2).mp4", "Clip (3).mp4"} << "";
+    QTest::newRow("three of a name and one named like a namesake")
+        << QStringList{"1/a.wmv", "2/a (2).wmv", "3/a.wmv", "4/a.wmv"}
+        << QStringList{"a.mp4", "a (2).mp4", "a (3).mp4", "a (4).mp4"} << "";
+    QTest::newRow("a plain file already there is still replaced")
+        << QStringList{"1/VID0001.wmv", "2/VID0001.wmv"}
+        << QStringList{"VID0001.mp4", "VID0001 (2).mp4"} << "VID0001 (2).mp4";
+}
+
+void TestBatchRun::namesakesKeepTheirResults()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, names);
+    QFETCH(QString, already);
+    for (const QString &name : sources)
+        m_form->inputList().AddInputFile(source(name));
+    start();
+    ResultsWindow *results = m_form->resultsWindow();
+    QStringList shown;
+    for (int i = 0; i < results->results().count(); ++i)
+        shown << results->results().displayName(i);
+    QCOMPARE(shown, names);
+
+    // What the list shows is what lands in the folder.
+    QTemporaryDir out;
+    if (!already.isEmpty())
+        QVERIFY(writeFile(out.filePath(already), "old"));
+    results->Text1->setText(out.path() + QLatin1Char('/'));
+    QSignalSpy saved(results, &ResultsWindow::saveFinished);
+    results->PushButton6->click();
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 20000);
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(::names(out.path()), sorted);
+    for (const QString &name : names)
+        QCOMPARE(GetFileSizeBytes(out.filePath(name)), qint64(1024));
+}
+
+void TestBatchRun::progressWithinAFile()
+{
+    // Two sources of a size; each converter tells its source lasts 20 minutes, then that it is
+    // at 8 minutes, and goes on. A minute has passed by then.
+    m_env->set("FAKECONVERTER_STDERR", "Input #0, asf, from '%s':\n  Duration: 00:20:00.00, "
+                                       "start: 0.000000, bitrate: 1 kb/s\nframe=  1 fps=0.0 "
+                                       "q=0.0 size=0kB time=00:08:00.00 bitrate=N/A speed=1x\r");
+    m_env->set("FAKECONVERTER_SLEEP_MS", "300");
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    m_seams->clock.advancePerRead = 30000;
+    // What the bar tells beside its own text, each time the run has moved on.
+    QStringList details;
+    connect(&m_form->batchRun(), &BatchRun::progressed, this, [&] {
+        TextProgressBar *bar = m_form->ProgressBar1;
+        details << bar->toolTip();
+        QCOMPARE(bar->accessibleDescription(), bar->toolTip());
+    });
+    QList<int> values;
+    connect(m_form->ProgressBar1, &QProgressBar::valueChanged, [&](int value) { values << value; });
+    start();
+    // 40 % of a half after a minute: 4 minutes to go; a half after 90 s; 70 % after 2 minutes.
+    QCOMPARE(details, QStringList({"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left",
+                                   "File 2 of 2, about 2 minutes left",
+                                   "File 2 of 2, 40 %, less than a minute left"}));
+    QCOMPARE(values, QList<int>({50, 100, 0}));
+    QCOMPARE(m_form->ProgressBar1->toolTip(), QString());
+    QCOMPARE(m_form->ProgressBar1->accessibleDescription(), QStringLiteral("Progress Bar"));
+}
+
+void TestBatchRun::logThatCannotBeWritten()
+{
+    // Where the log would go is a file: the run goes on all the same and names no log.
+    QVERIFY(QDir(m_dirs.stateHome() + QStringLiteral("/quenlide")).removeRecursively());
+    QVERIFY(writeFile(m_dirs.stateHome() + QStringLiteral("/quenlide"), "in the way"));
+    const QString text = m_files->filePath(QStringLiteral("notes.wmv"));
+    QVERIFY(writeFile(text, "just words\n"));
+    m_form->inputList().AddInputFile(text);
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(m_form->resultsWindow()->results().count(), 1);
+    QCOMPARE(m_seams->messages.texts(), QStringList{"1 of 2 files could not be converted."});
+    QCOMPARE(m_seams->messages.shown.first().details,
+             text + QStringLiteral(": not a video: the file holds plain text"));
+    QVERIFY(QFile::remove(m_dirs.stateHome() + QStringLiteral("/quenlide")));
 }
 
 void TestBatchRun::workFolderFromTheEnvironment_data()
@@ -511,7 +679,8 @@ void TestBatchRun::noWorkFolderConvertsNothing()
     // "temp" names a folder that is not there: no private folder can be made in it.
     const QString gone = m_temp->filePath(QStringLiteral("gone"));
     m_env->set("temp", QFile::encodeName(gone));
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    const QString path = source(QStringLiteral("a.wmv"));
+    m_form->inputList().AddInputFile(path);
     QTest::ignoreMessage(
         QtWarningMsg,
         qPrintable(QStringLiteral("Quenlide: no work folder can be made in %1: File or path not "
@@ -520,6 +689,9 @@ void TestBatchRun::noWorkFolderConvertsNothing()
     start();
     QCOMPARE(calls().size(), 0);
     QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    QCOMPARE(
+        m_seams->messages.shown.first().details,
+        details({{path, "no work folder can be made in " + gone + ": File or path not found"}}));
     QVERIFY(m_form->isVisible());
 }
 
@@ -800,22 +972,26 @@ void TestBatchRun::stopEndsTheRun_data()
 {
     QTest::addColumn<bool>("duringTheBox"); // else while the converter runs
     QTest::newRow("while the converter runs") << false;
-    QTest::newRow("while its message box is open") << true;
+    QTest::newRow("while a step's error report is open") << true;
 }
 
 void TestBatchRun::stopEndsTheRun()
 {
-    // Done from the event loop in both cases; the run gives up where it stood: no result, no
+    // Done from the event loop in both cases; the run gives up where it stood: no report, no
     // further converter, no partial work file, and no run can begin under an open box.
     QFETCH(bool, duringTheBox);
-    BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_program->path());
+    BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_seams->clock,
+                 m_program->path());
     QSignalSpy stopped(&run, &BatchRun::stopped);
     QSignalSpy finished(&run, &BatchRun::finished);
     QSignalSpy added(&run, &BatchRun::resultAdded);
     bool stoppedWhileOpen = false;
     bool startedUnderTheBox = true;
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
     if (duringTheBox) {
-        m_form->inputList().AddInputFile(m_files->filePath(QStringLiteral("gone.wmv")));
+        // Whoever takes the first result fails to, which the run reports.
+        connect(&run, &BatchRun::resultAdded, this, [] { throw QuenlideError("Out of memory"); });
         m_seams->messages.onShow = [&](const MessageRequest &) {
             run.stop();
             stoppedWhileOpen = stopped.wait(2000);
@@ -824,15 +1000,14 @@ void TestBatchRun::stopEndsTheRun()
         };
     } else {
         m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
-        m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
-        m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
     }
     run.start();
     if (duringTheBox) {
         QTRY_VERIFY_WITH_TIMEOUT(!m_seams->messages.shown.isEmpty(), 20000);
         QVERIFY(stoppedWhileOpen);
         QVERIFY(!startedUnderTheBox);
-        QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+        QCOMPARE(m_seams->messages.shown.first().title, QStringLiteral("Application Error"));
+        QTest::qWait(200); // nothing goes on once the box is dismissed
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(workFiles().size(), 1, 20000);
         run.stop();
@@ -845,7 +1020,7 @@ void TestBatchRun::stopEndsTheRun()
     QCOMPARE(calls().size(), 1);
     QCOMPARE(stopped.size(), 1);
     QCOMPARE(finished.size(), 0);
-    QCOMPARE(added.size(), 0);
+    QCOMPARE(added.size(), duringTheBox ? 1 : 0);
 }
 
 void TestBatchRun::sourceChangedDuringItsConversion_data()
@@ -909,6 +1084,9 @@ void TestBatchRun::sourceChangedDuringItsConversion()
     // As a failed conversion: no row, and its work file gone.
     QCOMPARE(converted, change.isEmpty() ? QStringList({"a.mp4", "b.mp4"}) : QStringList{"b.mp4"});
     QCOMPARE(workFiles().size(), converted.size());
+    if (!change.isEmpty())
+        QCOMPARE(m_seams->messages.shown.value(0).details,
+                 details({{changed, "the file changed while it was converted"}}));
 }
 
 void TestBatchRun::leftoversGoAtStartAndEnd_data()

@@ -44,6 +44,7 @@ private:
     QTemporaryDir m_clips;
     QStringList m_goodClips;
     QString m_corruptClip;
+    QString m_truncatedClip;
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -96,6 +97,15 @@ void TestConvertEndToEnd::initTestCase()
         bytes[i] = char((uchar(bytes[i]) * 7 + 13) & 0xff);
     m_corruptClip = m_clips.filePath(QStringLiteral("corrupt.wmv"));
     QVERIFY(writeFile(m_corruptClip, bytes));
+    // An MP4 whose index, written last, never made it: the first half of one.
+    const QString whole = m_clips.filePath(QStringLiteral("whole.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(m_ffmpeg, {"-loglevel", "error", "-f", "lavfi", "-i",
+                            "testsrc=size=160x120:rate=10:duration=2", "-c:v", "mpeg4", whole});
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    m_truncatedClip = m_clips.filePath(QStringLiteral("truncated.wmv"));
+    QVERIFY(writeFile(m_truncatedClip, contents(whole).first(QFileInfo(whole).size() / 2)));
 }
 
 void TestConvertEndToEnd::init()
@@ -131,6 +141,7 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     for (const QString &clip : m_goodClips)
         m_form->inputList().AddInputFile(clip);
     m_form->inputList().AddInputFile(m_corruptClip);
+    m_form->inputList().AddInputFile(m_truncatedClip);
     m_form->inputList().AddInputFile(m_clips.filePath(QStringLiteral("missing.wmv")));
     m_form->PushButton2->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
@@ -154,7 +165,19 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     QCOMPARE(results->WindowsMediaPlayer1->URL(), results->mColMP4Files().first());
     QVERIFY(results->isVisible());
     QVERIFY(!m_form->isVisible());
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    // Which were left out, and what the converter said of each.
+    QCOMPARE(m_seams->messages.texts(), QStringList{"3 of 7 files could not be converted."});
+    const QStringList details = m_seams->messages.shown.first().details.split('\n');
+    QCOMPARE(details.size(), 5);
+    QVERIFY2(details[0].startsWith(m_corruptClip + ": ") &&
+                 details[0].size() > m_corruptClip.size() + 2,
+             qPrintable(details[0]));
+    QCOMPARE(details[1], m_truncatedClip + ": Invalid data found when processing input");
+    QCOMPARE(details[2], m_clips.filePath("missing.wmv") + ": No such file or directory");
+    QCOMPARE(details[4],
+             "What the converter said is in " + m_dirs.stateHome() + "/quenlide/last-run.log.");
+    QVERIFY(
+        contents(m_dirs.stateHome() + "/quenlide/last-run.log").contains("moov atom not found"));
 }
 
 void TestConvertEndToEnd::converterPlaces_data()

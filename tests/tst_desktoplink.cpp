@@ -42,7 +42,8 @@ private:
 void TestDesktopLink::runsAndSaves_data()
 {
     // `sources`: how many samples are converted; the stand-in fails those whose path holds
-    // `failFor`. `way`: "end" lets the run end; "close" and "SIGTERM" end the program during the
+    // `failFor`. `way`: "end" lets the run end, "progress" too, each converter telling it is 40 %
+    // through its file at once; "close" and "SIGTERM" end the program during the
     // second conversion; after the run, "save" saves the results, "blocked save" where one file
     // cannot be written, "closed save" closes the results window as the save begins.
     // `updates`: the task-bar progress; `notifications`: their texts.
@@ -73,6 +74,10 @@ void TestDesktopLink::runsAndSaves_data()
                                                  "2 of 3 files saved to <out>"};
     QTest::newRow("save cut short")
         << 1 << QByteArray() << false << "closed save" << one << QStringList{"1 video converted"};
+    QTest::newRow("progress within a file")
+        << 3 << QByteArray() << false << "progress"
+        << QStringList{"0", "0.133333", "0.333333", "0.466667", "0.666667", "0.8", "hidden"}
+        << QStringList{"3 videos converted"};
 }
 
 void TestDesktopLink::runsAndSaves()
@@ -91,6 +96,9 @@ void TestDesktopLink::runsAndSaves()
     env.set("FAKECONVERTER_FAIL_FOR", failFor.isEmpty() ? "no source" : failFor);
     env.set("FAKECONVERTER_SLEEP_MS", stop ? "30000" : "0");
     env.set("FAKECONVERTER_SLEEP_FOR", "countdown");
+    if (way == "progress")
+        env.set("FAKECONVERTER_STDERR", "  Duration: 00:20:00.00, start: 0.000000\nframe=  1 "
+                                        "time=00:08:00.00 bitrate=N/A\r");
     DesktopBuses buses;
     QVERIFY(buses.isUp() && buses.startNotifications() && buses.startPortal());
     QVERIFY(buses.session().connect({}, {}, "com.canonical.Unity.LauncherEntry", "Update", this,

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -39,15 +40,18 @@ DesktopLink::DesktopLink(DesktopSession &desktop, MainWindow &form)
     : m_desktop(desktop), m_form(form)
 {
     BatchRun &run = form.batchRun();
-    connect(&run, &BatchRun::rowStarted, this, [this](int done, int rows) {
-        m_desktop.inhibit(QStringLiteral("Converting videos"));
-        m_desktop.setProgress(static_cast<double>(done) / rows);
+    connect(&run, &BatchRun::rowStarted, this,
+            [this] { m_desktop.inhibit(QStringLiteral("Converting videos")); });
+    // Within a file too, where the converter tells how far it is.
+    connect(&run, &BatchRun::progressed, this, [this](const BatchProgress &progress) {
+        m_desktop.setProgress((progress.file - 1 + std::max(progress.fraction, 0.0)) /
+                              progress.files);
     });
     // The lock goes before the results or the message show: a box may wait for the user for
     // hours, with nothing left to keep the machine awake for.
-    connect(&run, &BatchRun::ended, this, [this](int converted, int total) {
+    connect(&run, &BatchRun::ended, this, [this](const BatchReport &report) {
         workOver();
-        announce(runEndText(converted, total));
+        announce(runEndText(report.converted(), int(report.files.size())));
     });
     connect(&desktop, &DesktopSession::activated, this, &DesktopLink::bringBack);
 }

@@ -21,6 +21,7 @@
 #include "widgets/windowroutines.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <algorithm>
@@ -30,7 +31,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
       m_pointer(new WindowPointer(this)), m_adds(new AddQueue(this)),
       m_run(std::make_unique<BatchRun>(m_inputList, context.seams.messages, context.seams.random,
-                                       context.programFolder, this))
+                                       context.seams.clock, context.programFolder, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setAutoFillBackground(true);
@@ -95,7 +96,20 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     connect(m_run.get(), &BatchRun::progressTextChanged, ProgressBar1, &TextProgressBar::setText);
     connect(m_run.get(), &BatchRun::pointerChanged, this,
             [this](int value) { m_pointer->setValue(value); });
-    connect(m_run.get(), &BatchRun::resultsReady, this, &MainWindow::showResults);
+    connect(m_run.get(), &BatchRun::progressed, this, [this](const BatchProgress &progress) {
+        ProgressBar1->setDetail(progressDetail(progress));
+    });
+    connect(m_run.get(), &BatchRun::ended, this, [this] { ProgressBar1->setDetail(QString()); });
+    connect(m_run.get(), &BatchRun::stopped, this, [this] { ProgressBar1->setDetail(QString()); });
+    connect(m_run.get(), &BatchRun::nothingToConvert, this, [this] {
+        TrappingHandler(m_context.seams.messages, this,
+                        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
+            .step(166, [&] {
+                showPlainMessage(m_context.seams.messages, this, tr("No files added."),
+                                 MessageIcon::None);
+            });
+    });
+    connect(m_run.get(), &BatchRun::finished, this, &MainWindow::showRunOutcome);
 }
 
 MainWindow::~MainWindow() = default;
@@ -163,14 +177,60 @@ void MainWindow::finishEnding()
     emit programEndRequested();
 }
 
-void MainWindow::showResults(const QString &firstWorkPath)
+void MainWindow::showRunOutcome(const BatchReport &report)
 {
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
-    handler.step(158, [&] { resultsWindow()->WindowsMediaPlayer1->setURL(firstWorkPath); });
+    const int total = int(report.files.size());
+    const int failed = report.failed();
+    if (!handler.test(156, [&] { return report.converted() > 0; })) {
+        handler.step(164, [&] {
+            showPlainMessage(m_context.seams.messages, this, tr("Failed to convert."),
+                             MessageIcon::Warning, failureDetails(report));
+        });
+        return;
+    }
+    handler.step(158,
+                 [&] { resultsWindow()->WindowsMediaPlayer1->setURL(report.firstWorkPath()); });
     handler.step(160, [&] { resultsWindow()->show(); });
     handler.step(162, [&] { hide(); });
+    // The results alone would not say that some sources are missing from them.
+    if (failed > 0)
+        showPlainMessage(m_context.seams.messages, resultsWindow(),
+                         tr("%n of %1 files could not be converted.", nullptr, failed).arg(total),
+                         MessageIcon::Warning, failureDetails(report));
+}
+
+QString MainWindow::failureDetails(const BatchReport &report)
+{
+    QStringList lines;
+    for (const FileOutcome &file : report.files) {
+        if (!file.converted())
+            lines.append(tr("%1: %2").arg(QDir::toNativeSeparators(file.sourcePath), file.cause));
+    }
+    if (!report.logPath.isEmpty())
+        lines << QString() << tr("What the converter said is in %1.").arg(report.logPath);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString MainWindow::progressDetail(const BatchProgress &progress)
+{
+    QString text = tr("File %1 of %2").arg(progress.file).arg(progress.files);
+    if (progress.fraction >= 0)
+        text = tr("%1, %2 %").arg(text).arg(int(progress.fraction * 100));
+    if (progress.secondsLeft < 0)
+        return text;
+    // Coarse on purpose: an estimate read as a precise countdown would mislead. The counts
+    // shown are 2 or more.
+    const qint64 minutes = (progress.secondsLeft + 30) / 60;
+    if (progress.secondsLeft < 60)
+        return tr("%1, less than a minute left").arg(text);
+    if (minutes < 2)
+        return tr("%1, about a minute left").arg(text);
+    if (minutes < 90)
+        return tr("%1, about %n minutes left", nullptr, int(minutes)).arg(text);
+    return tr("%1, about %n hours left", nullptr, int((minutes + 30) / 60)).arg(text);
 }
 
 void MainWindow::layoutControls()

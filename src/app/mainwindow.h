@@ -7,6 +7,8 @@
 
 class AddQueue;
 class BatchRun;
+struct BatchProgress;
+struct BatchReport;
 class DesktopLink;
 class DesktopSession;
 class ResultsWindow;
@@ -83,8 +85,13 @@ private:
     void ApplySkin();
     void finishLoad();
     void layoutControls();
-    // The run's last steps when it converted something: preview, results in place of this.
-    void showResults(const QString &firstWorkPath);
+    // The run's last steps: when it converted something, the preview and the results in place
+    // of this window, else "Failed to convert."; either way, what failed and why.
+    void showRunOutcome(const BatchReport &report);
+    // "File 3 of 12, 40 %, about 5 minutes left"; the parts not known are left out.
+    static QString progressDetail(const BatchProgress &progress);
+    // One line per source that failed, its path and why, and where the log is.
+    static QString failureDetails(const BatchReport &report);
     // The end once the run has stopped and the results window has shut down.
     void finishEnding();
 

@@ -48,6 +48,16 @@ QString displayNameFor(const QString &sourcePath)
     return StripExtension(FileNameFromPath(sourcePath)) + QStringLiteral(".mp4");
 }
 
+QString uniqueDisplayName(const QString &displayName, QSet<QString> &taken)
+{
+    const QString stem = displayName.chopped(4); // without ".mp4"
+    QString name = displayName;
+    for (int number = 2; taken.contains(name.toCaseFolded()); ++number)
+        name = stem + QStringLiteral(" (%1).mp4").arg(number);
+    taken.insert(name.toCaseFolded());
+    return name;
+}
+
 namespace {
 
 bool sameTime(const timespec &a, const timespec &b)
@@ -85,13 +95,13 @@ OpenedSource::OpenedSource(const QString &sourcePath) : m_path(QFile::encodeName
         return;
     m_found = true;
     m_checked = info;
-    m_mayBeVideo = false;
+    m_refusal = Refusal::NotAFile;
     if (!S_ISREG(info.st_mode))
         return;
     // Not blocking: should a pipe have been put in its place meanwhile, it is not waited for.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        m_mayBeVideo = true;
+        m_refusal = Refusal::None;
         return;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -107,7 +117,7 @@ OpenedSource::OpenedSource(const QString &sourcePath) : m_path(QFile::encodeName
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            m_mayBeVideo = true;
+            m_refusal = Refusal::None;
             return;
         }
         if (got == 0)
@@ -115,7 +125,9 @@ OpenedSource::OpenedSource(const QString &sourcePath) : m_path(QFile::encodeName
         filled += got;
     }
     head.truncate(filled);
-    m_mayBeVideo = !head.isEmpty() && !looksLikeText(head);
+    m_refusal = head.isEmpty()        ? Refusal::Empty
+                : looksLikeText(head) ? Refusal::Text
+                                      : Refusal::None;
 }
 
 OpenedSource::~OpenedSource()
@@ -141,8 +153,8 @@ bool OpenedSource::unchanged() const
 }
 
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
-                   QString programFolder, QWidget *boxParent, QObject *parent)
-    : QObject(parent), m_inputs(inputs), m_messages(messages), m_random(random),
+                   Clock &clock, QString programFolder, QWidget *boxParent, QObject *parent)
+    : QObject(parent), m_inputs(inputs), m_messages(messages), m_random(random), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_boxParent(boxParent),
       m_runner(std::make_unique<ProcessRunner>()), m_sandbox(m_programFolder)
 {
@@ -150,6 +162,7 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
     m_runner->setChildSetup([this] { m_confinement.apply(); });
     connect(m_runner.get(), &ProcessRunner::progressText, this, &BatchRun::progressTextChanged);
     connect(m_runner.get(), &ProcessRunner::finished, this, &BatchRun::converterEnded);
+    connect(m_runner.get(), &ProcessRunner::errorOutput, this, &BatchRun::converterSaid);
     connect(m_runner.get(), &ProcessRunner::stopped, this, &BatchRun::endStop);
     reclaimLeftoversInBackground(workFolderBase());
 }
@@ -193,8 +206,11 @@ QString BatchRun::workFolderIn(const QString &base)
     m_workAreas.push_back(std::make_unique<WorkArea>(base));
     const WorkArea &area = *m_workAreas.back();
     if (area.path().isEmpty()) {
-        tellCause(QStringLiteral("no work folder can be made in %1").arg(base),
-                  area.error() != 0 ? systemErrorText(area.error()) : QString());
+        const QString error = area.error() != 0 ? systemErrorText(area.error()) : QString();
+        tellCause(QStringLiteral("no work folder can be made in %1").arg(base), error);
+        m_workFolderFailure = error.isEmpty()
+                                  ? tr("no work folder can be made in %1").arg(base)
+                                  : tr("no work folder can be made in %1: %2").arg(base, error);
     }
     return area.path();
 }
@@ -213,25 +229,31 @@ void BatchRun::start()
     m_rowCount = 0;
     m_taken = 0;
     m_converted = 0;
-    m_firstWorkPath.clear();
+    m_report = BatchReport();
+    m_takenNames.clear();
     m_pendingWorkPath.clear();
     m_workFolderChosen = false;
+    m_workFolderFailure.clear();
     m_startFailureTold = false;
 
     m_handler->step(100, [&] { m_converter = converterPath(m_programFolder); });
     if (m_handler->test(102, [&] { return !(rowCount() > 0); })) {
-        m_handler->step(166, [&] {
-            showPlainMessage(m_messages, m_boxParent, QStringLiteral("No files added."),
-                             MessageIcon::None);
-        });
-        if (going())
-            m_state = State::Idle;
+        // Over before it is told: the box that says so is the window's to show.
+        m_state = State::Idle;
+        emit nothingToConvert();
         return;
     }
     // The rows and their work paths are one list, emptied in one step.
     m_handler->step(104, [&] { emit resultsCleared(); });
     m_handler->step(106, [] {});
     m_handler->step(108, [&] { m_rowCount = rowCount(); });
+    m_log.begin(lastRunLogPath());
+    m_totalBytes = 0;
+    m_doneBytes = 0;
+    m_measured = false;
+    for (int row = 0; row < m_rowCount; ++row)
+        m_totalBytes += QFileInfo(m_inputs->index(row, 0).data().toString()).size();
+    m_startedAtMs = m_clock.monotonicMs();
     m_row = 1;
     walkRows();
 }
@@ -250,10 +272,15 @@ void BatchRun::walkRows()
         if (next == RowStep::Skip || !going())
             continue;
         bool started = false;
+        m_output.clear();
+        m_percentTold = -1;
         m_handler->step(138, [&] { started = m_runner->RunAndWait(program, arguments, 0); });
         // The converter's end goes on with the walk.
         if (started)
             return;
+        DeleteFileQuietly(std::exchange(m_pendingWorkPath, QString()));
+        m_openedSource.reset();
+        account({m_sourcePath, {}, {}, tr("the converter could not be started")}, false);
     }
     endRun();
 }
@@ -282,6 +309,8 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
     if (rowGone)
         return RowStep::End;
     ++m_taken;
+    m_sourceBytes = QFileInfo(m_sourcePath).size();
+    tellProgress(-1);
     QString extension;
     m_handler->step(116, [&] { extension = QStringLiteral("mp4"); });
 
@@ -311,18 +340,86 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
         taken = false;
         m_handler->step(132, [&] { taken = FileExists(workPath); });
     } while (taken);
-    if (!usable)
+    if (!usable) {
+        account({m_sourcePath, {}, {}, m_workFolderFailure}, false);
         return RowStep::Skip;
+    }
 
     m_handler->step(134, [&] { arguments = converterArguments(m_sourcePath, workPath); });
     m_handler->step(136, [&] { program = m_converter; });
     // Text is never a video: such a source fails as a corrupt one does, unconverted.
     m_openedSource = std::make_unique<OpenedSource>(m_sourcePath);
-    if (!m_openedSource->mayBeVideo() && !m_sourceCheckSkipped)
+    if (!m_openedSource->mayBeVideo() && !m_sourceCheckSkipped) {
+        const auto refusal = m_openedSource->refusal();
+        account({m_sourcePath,
+                 {},
+                 {},
+                 refusal == OpenedSource::Refusal::Empty ? tr("the file is empty")
+                 : refusal == OpenedSource::Refusal::Text
+                     ? tr("not a video: the file holds plain text")
+                     : tr("not an ordinary file")},
+                false);
         return RowStep::Skip;
+    }
     m_confinement = m_sandbox.prepare(program, m_openedSource->fd(), m_workFolder);
     m_pendingWorkPath = workPath;
     return RowStep::Convert;
+}
+
+void BatchRun::converterSaid(const QByteArray &bytes)
+{
+    m_output.append(bytes);
+    const double fraction = m_output.fraction();
+    if (fraction >= 0 && int(fraction * 100) != m_percentTold && going()) {
+        m_percentTold = int(fraction * 100);
+        tellProgress(fraction);
+    }
+}
+
+void BatchRun::tellProgress(double fraction)
+{
+    if (fraction >= 0)
+        m_measured = true;
+    BatchProgress progress;
+    progress.file = m_row;
+    progress.files = rowCount();
+    progress.fraction = fraction;
+    // By the sources' sizes: the bytes done so far against the time they took. Until the
+    // converter has told how far it is within a file, nothing here can be estimated.
+    const double done = m_doneBytes + std::max(fraction, 0.0) * double(m_sourceBytes);
+    const qint64 elapsedMs = m_clock.monotonicMs() - m_startedAtMs;
+    if (m_measured && done > 0 && elapsedMs >= kShortestEstimateMs &&
+        done >= 0.01 * double(m_totalBytes)) {
+        const double left = std::max(0.0, double(m_totalBytes) - done);
+        progress.secondsLeft = qint64(std::llround(double(elapsedMs) * left / done / 1000.0));
+    }
+    emit progressed(progress);
+}
+
+QString BatchRun::failureCause(int exitCode, const OpenedSource *source) const
+{
+    if (const QString failure = m_runner->startFailure(); !failure.isEmpty())
+        return tr("the converter %1 could not be started: %2").arg(m_converter, failure);
+    if (exitCode < 0)
+        return tr("the converter ended by signal %1").arg(-exitCode);
+    if (!source || !source->unchanged())
+        return tr("the file changed while it was converted");
+    if (exitCode != 0) {
+        const QString message = m_output.lastMessage(m_sourcePath);
+        return message.isEmpty() ? tr("the converter failed with exit code %1").arg(exitCode)
+                                 : message;
+    }
+    return tr("the converter reported success but wrote nothing");
+}
+
+void BatchRun::account(FileOutcome outcome, bool withConverterOutput)
+{
+    if (outcome.converted())
+        m_doneBytes += m_sourceBytes;
+    else // its bytes need no more time
+        m_totalBytes -= m_sourceBytes;
+    m_log.add(outcome, withConverterOutput ? m_output.text() : QByteArray());
+    m_report.files.append(std::move(outcome));
 }
 
 void BatchRun::converterEnded(int exitCode)
@@ -338,19 +435,21 @@ void BatchRun::converterEnded(int exitCode)
     // unplayable file, which is no result. Nor is the output of a source that changed while it
     // was converted: the converter may have read something else than what was checked (a
     // playlist renamed over it, the file rewritten in place).
+    QString displayName;
     bool kept = false;
     if (m_handler->test(140, [&] {
             return exitCode == 0 && isOrdinaryFile(workPath) && source && source->unchanged();
         })) {
         if (m_handler->test(142, [&] { return GetFileSizeBytes(workPath) >= 1; })) {
-            QString displayName;
-            m_handler->step(144, [&] { displayName = displayNameFor(m_sourcePath); });
+            // A namesake of an earlier result would take its place in the output folder.
+            m_handler->step(144, [&] {
+                displayName = uniqueDisplayName(displayNameFor(m_sourcePath), m_takenNames);
+            });
             if (!going())
                 return;
             m_handler->step(146, [&] {
                 emit resultAdded(displayName, workPath);
-                if (m_converted++ == 0)
-                    m_firstWorkPath = workPath;
+                ++m_converted;
             });
             kept = true;
         }
@@ -358,6 +457,10 @@ void BatchRun::converterEnded(int exitCode)
     // A failed converter's partial MP4 is unplayable; nothing refers to it.
     if (!kept)
         DeleteFileQuietly(workPath);
+    if (kept)
+        account({m_sourcePath, displayName, workPath, {}}, false);
+    else
+        account({m_sourcePath, {}, {}, failureCause(exitCode, source.get())}, true);
     ++m_row;
     walkRows();
 }
@@ -369,18 +472,11 @@ void BatchRun::endRun()
     m_handler->step(154, [&] { emit progressTextChanged(QStringLiteral("Progress Bar")); });
     if (!going())
         return;
-    emit ended(m_converted, m_taken);
-    if (m_handler->test(156, [&] { return m_converted > 0; }))
-        emit resultsReady(m_firstWorkPath);
-    else
-        m_handler->step(164, [&] {
-            showPlainMessage(m_messages, m_boxParent, QStringLiteral("Failed to convert."),
-                             MessageIcon::Warning);
-        });
-    if (!going())
-        return;
+    m_report.logPath = m_log.finish(m_converted, m_taken);
     m_state = State::Idle;
-    emit finished(m_converted, m_taken);
+    const BatchReport report = std::exchange(m_report, BatchReport());
+    emit ended(report);
+    emit finished(report);
 }
 
 void BatchRun::stop()
@@ -407,6 +503,9 @@ void BatchRun::endStop()
         DeleteFileQuietly(std::exchange(m_pendingWorkPath, QString()));
     m_confinement = ConverterSandbox::Prepared();
     m_openedSource.reset();
+    // What the run did until it was stopped is its log all the same.
+    m_log.finish(m_converted, m_taken);
+    m_report = BatchReport();
     emit pointerChanged(0);
     emit progressValueChanged(0);
     emit progressTextChanged(QStringLiteral("Progress Bar"));

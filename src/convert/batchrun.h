@@ -1,11 +1,15 @@
 #pragma once
 
+#include "convert/batchreport.h"
+#include "convert/converteroutput.h"
 #include "convert/convertersandbox.h"
+#include "convert/runlog.h"
 #include "platform/seams.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QScopeGuard>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -24,6 +28,10 @@ QString converterPath(const QString &programFolder);
 QStringList converterArguments(const QString &sourcePath, const QString &workPath);
 // The source file's name without its last extension, followed by ".mp4".
 QString displayNameFor(const QString &sourcePath);
+// `displayName`, or when a name in `taken` already stands for it, the first free of
+// "<name> (2).mp4", "<name> (3).mp4" ...; the name returned is added to `taken`. Names that
+// differ only in case are the same name: many file systems would merge them into one file.
+QString uniqueDisplayName(const QString &displayName, QSet<QString> &taken);
 
 // How much of a source's beginning is read to judge whether it may be a video.
 inline constexpr int kSourceHeadBytes = 4096;
@@ -46,7 +54,9 @@ public:
     // text, and anything but an ordinary file (a pipe, a device) are no video: the converter
     // would follow what a playlist names, local files or network addresses alike. A source that
     // cannot be looked at is left to the converter, which fails on it.
-    bool mayBeVideo() const { return m_mayBeVideo; }
+    bool mayBeVideo() const { return m_refusal == Refusal::None; }
+    enum class Refusal { None, NotAFile, Empty, Text };
+    Refusal refusal() const { return m_refusal; }
     // Whether the source is still what was checked: the same file under its name (a file
     // renamed over it is not), neither rewritten nor changed since (size, modification and
     // change times of the file the descriptor holds). A source that was not there at the
@@ -56,23 +66,29 @@ public:
 private:
     QByteArray m_path;
     int m_fd = -1;
-    bool m_mayBeVideo = true;
+    Refusal m_refusal = Refusal::None;
     bool m_found = false;
     struct stat m_checked {}; // the file at the check
 };
 
 // "Start Converting": converts every row of the input list, one converter at a time, into
-// fresh work files, and tells the windows through its signals what to show. It reacts to the
-// converter's end and never waits for it, so the windows stay alive meanwhile.
+// fresh work files, and tells the windows through its signals what to show; at the end it hands
+// over what became of every source. It reacts to the converter's end and never waits for it, so
+// the windows stay alive meanwhile. Only a failing step's error report opens a box here.
 class BatchRun : public QObject {
     Q_OBJECT
 
 public:
-    // The sources are column 0 of `inputs`, as displayed; message boxes get `boxParent`. What
-    // instances that no longer run left in the work folder is removed meanwhile, off the
-    // window's thread.
+    // The time left is estimated only once the run has gone on this long: the first seconds of
+    // a converter say little about its speed.
+    static constexpr qint64 kShortestEstimateMs = 5000;
+
+    // The sources are column 0 of `inputs`, as displayed; error reports get `boxParent`;
+    // `clock` times the run for its estimate of the time left. What instances that no longer
+    // run left in the work folder is removed meanwhile, off the window's thread.
     BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
-             QString programFolder, QWidget *boxParent = nullptr, QObject *parent = nullptr);
+             Clock &clock, QString programFolder, QWidget *boxParent = nullptr,
+             QObject *parent = nullptr);
     // Kills a converter still running and removes every work file this program made.
     ~BatchRun() override;
 
@@ -81,8 +97,8 @@ public:
     bool isActive() const { return m_state != State::Idle; }
 
     // Ends an active run: its converter and all it started are stopped (terminate, kill after
-    // a grace) and its partial work file removed; no result is handed over and no message
-    // shown. Returns at once; stopped() follows, queued when no run is active.
+    // a grace) and its partial work file removed; no report is handed over. Returns at once;
+    // stopped() follows, queued when no run is active.
     void stop();
 
     // For the end of the program, once no run is active: removes every work file this program
@@ -96,6 +112,8 @@ public:
     void setSourceCheckSkipped(bool skipped) { m_sourceCheckSkipped = skipped; }
 
 signals:
+    // "Start Converting" with an empty list: nothing else happens.
+    void nothingToConvert();
     // The results are emptied: the first time in a program run this loads the results window.
     void resultsCleared();
     void resultAdded(const QString &displayName, const QString &workPath);
@@ -103,19 +121,17 @@ signals:
     // A row's turn begins: `done` of the list's `rows` are behind it. The bar's value counts the
     // row that begins, rounded; this is what a display of the work done needs.
     void rowStarted(int done, int rows);
+    // As each row begins, and whenever the converter's own output moves its file on by a whole
+    // percent.
+    void progressed(const BatchProgress &progress);
     // "Please wait.. <count>" while a converter runs; "Progress Bar" when the run ends.
     void progressTextChanged(const QString &text);
     // The main window's pointer: 11 (hourglass) while converting, 0 at the end.
     void pointerChanged(int value);
-    // At least one source was converted: preview `firstWorkPath`, show the results in place of
-    // the main window.
-    void resultsReady(const QString &firstWorkPath);
-    // The walk is over: how many of the sources it took were converted. Emitted before the
-    // results show or "Failed to convert." does, while the run is still active.
-    void ended(int converted, int total);
-    // After every run that had sources, once its results show or its message is dismissed:
-    // how many of the sources it took were converted. Not after a stop.
-    void finished(int converted, int total);
+    // The walk is over and the run no longer active, not after a stop: `ended` for what must
+    // happen before the user is shown anything, then `finished` for showing it.
+    void ended(const BatchReport &report);
+    void finished(const BatchReport &report);
     void stopped();
 
 private:
@@ -126,6 +142,10 @@ private:
     void walkRows();
     RowStep prepareRow(QString &program, QStringList &arguments);
     void converterEnded(int exitCode);
+    void converterSaid(const QByteArray &bytes);
+    QString failureCause(int exitCode, const OpenedSource *source) const;
+    void account(FileOutcome outcome, bool withConverterOutput);
+    void tellProgress(double fraction);
     void endRun();
     void endStop();
     // Counts the stretch under way for as long as the guard lives.
@@ -134,7 +154,7 @@ private:
         ++m_stretches;
         return qScopeGuard([this] { --m_stretches; });
     }
-    // Whether the run that began the current stretch is still going: a step's error box runs
+    // Whether the run that began the current stretch is still going: a step's error report runs
     // the event loop, and the run may be stopped meanwhile.
     bool going() const { return m_state == State::Running; }
     int rowCount() const;
@@ -144,12 +164,13 @@ private:
     const QAbstractItemModel *m_inputs;
     MessageBoxes &m_messages;
     RandomSource &m_random;
+    Clock &m_clock;
     QString m_programFolder;
     QWidget *m_boxParent;
     std::unique_ptr<ProcessRunner> m_runner;
     std::unique_ptr<TrappingHandler> m_handler;
     State m_state = State::Idle;
-    int m_stretches = 0; // stretches of steps under way (an error box nests them)
+    int m_stretches = 0; // stretches of steps under way (an error report nests them)
     bool m_discarded = false;
 
     // The current run.
@@ -158,10 +179,21 @@ private:
     int m_row = 0;
     int m_taken = 0;
     int m_converted = 0;
-    QString m_firstWorkPath;
     QString m_sourcePath;
+    BatchReport m_report;
+    RunLog m_log;
+    QSet<QString> m_takenNames; // case-folded display names of the results so far
+    ConverterOutput m_output;   // of the converter in hand
+    int m_percentTold = -1;     // of the file in hand
+    bool m_measured = false;    // the converter has told how far it was within a file
+    // For the time left: the sources' bytes still to do or done, and when the run began.
+    qint64 m_totalBytes = 0;
+    qint64 m_doneBytes = 0;
+    qint64 m_sourceBytes = 0;
+    qint64 m_startedAtMs = 0;
     QString m_pendingWorkPath; // the file a running converter writes
     QString m_workFolder;
+    QString m_workFolderFailure; // why there is none
     bool m_workFolderChosen = false;
     bool m_startFailureTold = false;
     std::vector<std::unique_ptr<WorkArea>> m_workAreas;

@@ -130,6 +130,8 @@ ProcessRunner::ProcessRunner(QObject *parent) : QObject(parent), m_process(new Q
     connect(&m_groupWatch, &QTimer::timeout, this, &ProcessRunner::watchGroup);
     connect(m_process, &QProcess::started, this, &ProcessRunner::onStarted);
     connect(m_process, &QProcess::finished, this, &ProcessRunner::onProcessEnded);
+    connect(m_process, &QProcess::readyReadStandardError, this,
+            [this] { emit errorOutput(m_process->readAllStandardError()); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             onFailedToStart();
@@ -167,9 +169,10 @@ bool ProcessRunner::RunAndWait(const QString &program, const QStringList &argume
     m_process->setArguments(arguments);
     // A converter that asks a question reads end-of-file at once instead of waiting forever, and
     // output nobody reads goes nowhere rather than into a pipe that could fill and stall it.
+    // Its standard error, which says what went wrong, is read as it comes.
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
     const pid_t parent = ::getpid();
     m_process->setChildProcessModifier([parent, setup = m_childSetup] {
         // Should this program die without its clean-up, the converter goes with it.

@@ -48,7 +48,8 @@ public:
     void setChildSetup(std::function<void()> setup) { m_childSetup = std::move(setup); }
 
     // Starts `program` with `arguments` (no shell; every argument reaches it unchanged),
-    // standard input from the null device and its output discarded, and returns at once.
+    // standard input from the null device, its standard output discarded and its standard error
+    // read through a pipe (errorOutput()), and returns at once.
     // finished() follows with the exit code, minus the signal number for a process that was
     // killed, or kStartFailedBase plus an error number (at once, with no text shown) when the
     // program cannot be started. False, starting nothing, while a program is still in hand.
@@ -69,6 +70,9 @@ public:
 
 signals:
     void progressText(const QString &text);
+    // What the program wrote on its standard error since the last time, as it comes; all of it
+    // has come before finished().
+    void errorOutput(const QByteArray &bytes);
     void finished(int result);
     void stopped();
 

@@ -21,6 +21,8 @@ MessageAnswer QtMessageBoxes::show(const MessageRequest &request)
     box.setWindowTitle(request.title);
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(request.text));
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     switch (request.icon) {
     case MessageIcon::None:
         box.setIcon(QMessageBox::NoIcon);

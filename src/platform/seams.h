@@ -20,6 +20,7 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     MessageAnswer defaultButton = MessageAnswer::Ok;
+    QString details; // shown on request below the text; "" for none
 };
 
 class MessageBoxes {
@@ -29,9 +30,10 @@ public:
     virtual MessageAnswer show(const MessageRequest &request) = 0;
 };
 
-// A box with the program's title, `text`, `icon` and an OK button; returns once it is dismissed.
+// A box with the program's title, `text`, `icon`, `details` and an OK button; returns once it
+// is dismissed.
 inline void showPlainMessage(MessageBoxes &messages, QWidget *parent, const QString &text,
-                             MessageIcon icon)
+                             MessageIcon icon, const QString &details = QString())
 {
     MessageRequest request;
     request.parent = parent;
@@ -39,6 +41,7 @@ inline void showPlainMessage(MessageBoxes &messages, QWidget *parent, const QStr
     request.title = QStringLiteral("Quenlide");
     request.buttons = MessageButtons::Ok;
     request.icon = icon;
+    request.details = details;
     messages.show(request);
 }
 

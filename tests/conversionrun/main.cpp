@@ -5,6 +5,7 @@
 #include "convert/batchrun.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringListModel>
 #include <QTimer>
 #include <random>
@@ -25,6 +26,15 @@ private:
     std::mt19937 m_engine{std::random_device{}()};
 };
 
+class Uptime final : public Clock {
+public:
+    Uptime() { m_timer.start(); }
+    qint64 monotonicMs() override { return m_timer.elapsed(); }
+
+private:
+    QElapsedTimer m_timer;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -36,7 +46,8 @@ int main(int argc, char *argv[])
     QStringListModel sources(arguments.mid(2));
     NoBoxes boxes;
     Digits digits;
-    BatchRun run(&sources, boxes, digits, arguments[1]);
+    Uptime clock;
+    BatchRun run(&sources, boxes, digits, clock, arguments[1]);
     QObject::connect(&run, &BatchRun::finished, &app, &QCoreApplication::quit);
     QTimer::singleShot(0, &run, &BatchRun::start);
     return QCoreApplication::exec();

@@ -12,6 +12,7 @@
 //   FAKECONVERTER_CHILD_PIDFILE  start a child that sleeps 30 s, as a wrapper's converter
 //                           would run; the child's process id goes to that file
 //   FAKECONVERTER_NOISE     bytes written to standard output and to standard error each
+//   FAKECONVERTER_STDERR    written to standard error in one piece, "%s" replaced by the source
 //   FAKECONVERTER_READ_STDIN  read standard input to its end first
 //   FAKECONVERTER_IGNORE_TERM ignore the terminate signal
 //   FAKECONVERTER_CHILD_IGNORE_TERM  the child alone ignores it
@@ -171,6 +172,12 @@ int main(int argc, char *argv[])
         std::fwrite(text.constData(), 1, text.size(), stdout);
         std::fwrite(text.constData(), 1, text.size(), stderr);
         std::fflush(stdout);
+        std::fflush(stderr);
+    }
+
+    if (QByteArray said = env("FAKECONVERTER_STDERR"); !said.isEmpty()) {
+        said.replace("%s", source);
+        std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
         std::fflush(stderr);
     }
 

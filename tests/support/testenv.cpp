@@ -21,12 +21,14 @@
 #include <unistd.h>
 
 IsolatedUserDirs::IsolatedUserDirs()
-    : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldHome(qgetenv("HOME"))
+    : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldHome(qgetenv("HOME")),
+      m_oldState(qgetenv("XDG_STATE_HOME"))
 {
     QDir().mkpath(configHome());
     QDir().mkpath(desktop());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
     qputenv("HOME", QFile::encodeName(home()));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome()));
 }
 
 IsolatedUserDirs::~IsolatedUserDirs()
@@ -39,6 +41,7 @@ IsolatedUserDirs::~IsolatedUserDirs()
     };
     restore("XDG_CONFIG_HOME", m_oldConfig);
     restore("HOME", m_oldHome);
+    restore("XDG_STATE_HOME", m_oldState);
 }
 
 void IsolatedUserDirs::resetSettings()

@@ -16,12 +16,14 @@ public:
     QString configHome() const { return m_root.path() + QStringLiteral("/config"); }
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
     QString desktop() const { return home() + QStringLiteral("/Desktop"); }
+    QString stateHome() const { return m_root.path() + QStringLiteral("/state"); }
     void resetSettings();
 
 private:
     QTemporaryDir m_root;
     QByteArray m_oldConfig;
     QByteArray m_oldHome;
+    QByteArray m_oldState;
 };
 
 // Runs `body` with the rights of an ordinary user, so that permissions hold as they do for a

@@ -1,0 +1,60 @@
+#include "convert/runlog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString lastRunLogPath()
+{
+    // Written out here: Qt knows no state folder before 6.7. A relative value is to be ignored.
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/quenlide/last-run.log");
+}
+
+void RunLog::begin(const QString &path)
+{
+    m_file.reset();
+    const QString folder = QFileInfo(path).absolutePath();
+    // The log names the user's files: its folder is the user's alone.
+    if (!QFileInfo(folder).isDir() &&
+        (!QDir().mkpath(QFileInfo(folder).absolutePath()) ||
+         !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
+        return;
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        return;
+    file->write("Quenlide, conversion of " +
+                QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
+    m_file = std::move(file);
+}
+
+void RunLog::add(const FileOutcome &outcome, const QByteArray &converterOutput)
+{
+    if (!m_file)
+        return;
+    QByteArray entry = "\n" + QFile::encodeName(outcome.sourcePath) + "\n";
+    if (outcome.converted()) {
+        entry += "  converted: " + outcome.displayName.toUtf8() + "\n";
+    } else {
+        entry += "  not converted: " + outcome.cause.toUtf8() + "\n";
+        if (!converterOutput.isEmpty()) {
+            entry += "  the converter said:\n" + converterOutput;
+            if (!converterOutput.endsWith('\n'))
+                entry += '\n';
+        }
+    }
+    m_file->write(entry);
+}
+
+QString RunLog::finish(int converted, int total)
+{
+    if (!m_file)
+        return QString();
+    const std::unique_ptr<QSaveFile> file = std::move(m_file);
+    file->write("\n" + QByteArray::number(converted) + " of " + QByteArray::number(total) +
+                " files converted.\n");
+    return file->commit() ? file->fileName() : QString();
+}
