@@ -12,13 +12,14 @@ build=${QUENLIDE_BUILD_DIR:-$root/build}
 packages=(
     build-essential cmake pkg-config libseccomp-dev
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libqt6multimedia6 libqt6multimediawidgets6 libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
     ffmpeg xvfb xauth fonts-liberation2 fonts-dejavu-core
     desktop-file-utils dpkg-dev file
     # Called by the tests, checks and benchmarks (scripts/check_setup.sh keeps this in step
     # with their `require` lines).
-    strace procps lintian appstream bc xdotool binutils clang-format
+    strace procps lintian appstream bc xdotool binutils clang-format python3
     # Private message buses and stand-ins for the desktop's services.
     dbus-daemon python3-dbusmock
     # Wayland and window-manager runs of the program.

@@ -9,39 +9,32 @@
 #include <QDir>
 #include <algorithm>
 
-namespace {
-
-// "1 video", "12 videos".
-QString counted(int count, const QString &thing)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? thing : thing + QLatin1Char('s'));
-}
-
 // One line each, the same rule whether some or all failed: the count says whether anything
-// came out, and the main window's own message is there when nothing did.
-QString runEndText(int converted, int total)
+// came out, and the main window's own message is there when nothing did. One thing has a text
+// of its own, so that the plural forms are all that translations need to give.
+QString DesktopLink::runEndText(int converted, int total)
 {
     if (converted == total)
-        return counted(total, QStringLiteral("video")) + QStringLiteral(" converted");
-    return QStringLiteral("%1 of %2 could not be converted").arg(total - converted).arg(total);
+        return total == 1 ? tr("1 video converted") : tr("%n videos converted", nullptr, total);
+    return tr("%n of %1 could not be converted", nullptr, total - converted).arg(total);
 }
 
-QString saveEndText(int saved, int total, const QString &folderText)
+QString DesktopLink::saveEndText(int saved, int total, const QString &folderText)
 {
-    const QString files = counted(total, QStringLiteral("file"));
     // The folder text normally ends in a separator; the sentence reads better without it.
-    return (saved == total ? files : QStringLiteral("%1 of %2").arg(saved).arg(files)) +
-           QStringLiteral(" saved to ") + QDir::toNativeSeparators(QDir::cleanPath(folderText));
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(folderText));
+    if (saved != total)
+        return tr("%n of %1 files saved to %2", nullptr, saved).arg(QString::number(total), folder);
+    return total == 1 ? tr("1 file saved to %1").arg(folder)
+                      : tr("%n files saved to %1", nullptr, total).arg(folder);
 }
-
-} // namespace
 
 DesktopLink::DesktopLink(DesktopSession &desktop, MainWindow &form)
     : m_desktop(desktop), m_form(form)
 {
     BatchRun &run = form.batchRun();
     connect(&run, &BatchRun::rowStarted, this,
-            [this] { m_desktop.inhibit(QStringLiteral("Converting videos")); });
+            [this] { m_desktop.inhibit(tr("Converting videos")); });
     // Within a file too, where the converter tells how far it is.
     connect(&run, &BatchRun::progressed, this, [this](const BatchProgress &progress) {
         m_desktop.setProgress((progress.file - 1 + std::max(progress.fraction, 0.0)) /
@@ -60,7 +53,7 @@ void DesktopLink::watchResults(ResultsWindow &results)
 {
     m_results = &results;
     connect(&results, &ResultsWindow::saveStarted, this,
-            [this] { m_desktop.inhibit(QStringLiteral("Saving videos")); });
+            [this] { m_desktop.inhibit(tr("Saving videos")); });
     connect(&results, &ResultsWindow::saveFinished, this,
             [this](int saved, int total, const QString &folder) {
                 m_desktop.release();

@@ -23,6 +23,8 @@ public:
     void programEnding();
 
 private:
+    static QString runEndText(int converted, int total);
+    static QString saveEndText(int saved, int total, const QString &folderText);
     void workOver();
     void announce(const QString &text);
     void bringBack(const QString &activationToken);

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/endsignals.h"
 #include "app/mainwindow.h"
+#include "app/translations.h"
 #include "platform/desktopsession.h"
 #include "platform/qtseams.h"
 #include "util/fileutil.h"
@@ -21,6 +22,10 @@ int main(int argc, char *argv[])
     // The program ends when the main window closes, or the results window after its clean-up,
     // even while other windows are hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // In the desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) where one is shipped.
+    installTranslations(QLocale::system().uiLanguages(),
+                        programFolderPath() + QStringLiteral("/translations"));
 
     QtSeams seams;
     // Made before the window and gone after it, so the window may use it to its end.

@@ -43,10 +43,9 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     ListView1 = new InputListView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_inputList);
-    ListView1->setToolTip(
-        QStringLiteral("Drag and drop files here. Double-click item to remove it. "
-                       "Move bar to right and out of window to reveal full names."));
-    ListView1->setAccessibleName(QStringLiteral("Files to convert"));
+    ListView1->setToolTip(tr("Drag and drop files here. Double-click item to remove it. "
+                             "Move bar to right and out of window to reveal full names."));
+    ListView1->setAccessibleName(tr("Files to convert"));
     ListView1->setAccessibleDescription(ListView1->toolTip());
 
     auto makeButton = [this](const char *name, const QString &caption) {
@@ -56,16 +55,16 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
         button->setAutoDefault(true);
         return button;
     };
-    PushButton1 = makeButton("PushButton1", QStringLiteral("Add WMV File(s)"));
-    PushButton3 = makeButton("PushButton3", QStringLiteral("Add All WMV File(s) In Folder"));
-    PushButton6 = makeButton("PushButton6", QStringLiteral("Clear List"));
-    PushButton7 = makeButton("PushButton7", QStringLiteral("Load Sample/Example Files"));
-    PushButton2 = makeButton("PushButton2", QStringLiteral("Start Converting"));
+    PushButton1 = makeButton("PushButton1", tr("Add WMV File(s)"));
+    PushButton3 = makeButton("PushButton3", tr("Add All WMV File(s) In Folder"));
+    PushButton6 = makeButton("PushButton6", tr("Clear List"));
+    PushButton7 = makeButton("PushButton7", tr("Load Sample/Example Files"));
+    PushButton2 = makeButton("PushButton2", tr("Start Converting"));
 
     ProgressBar1 = new TextProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setText(QStringLiteral("Progress Bar"));
-    ProgressBar1->setAccessibleName(QStringLiteral("Conversion progress"));
+    ProgressBar1->setText(tr("Progress Bar"));
+    ProgressBar1->setAccessibleName(tr("Conversion progress"));
 
     // Tab order follows the layout, the list first.
     setTabChain({ListView1, PushButton1, PushButton3, PushButton6, PushButton7, PushButton2});
@@ -276,7 +275,7 @@ void MainWindow::Form_Load()
 
 void MainWindow::finishLoad()
 {
-    m_inputList->setHeaderText(QStringLiteral(" WMV File(s)"));
+    m_inputList->setHeaderText(tr(" WMV File(s)"));
     ListView1->header()->resizeSection(0, twipsToPixels(7000, windowDpi(this)));
     show();
     if (!m_startupFiles.isEmpty())

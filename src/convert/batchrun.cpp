@@ -469,7 +469,7 @@ void BatchRun::endRun()
 {
     m_handler->step(150, [&] { emit pointerChanged(0); });
     m_handler->step(152, [&] { emit progressValueChanged(0); });
-    m_handler->step(154, [&] { emit progressTextChanged(QStringLiteral("Progress Bar")); });
+    m_handler->step(154, [&] { emit progressTextChanged(tr("Progress Bar")); });
     if (!going())
         return;
     m_report.logPath = m_log.finish(m_converted, m_taken);
@@ -508,7 +508,7 @@ void BatchRun::endStop()
     m_report = BatchReport();
     emit pointerChanged(0);
     emit progressValueChanged(0);
-    emit progressTextChanged(QStringLiteral("Progress Bar"));
+    emit progressTextChanged(tr("Progress Bar"));
     m_state = State::Idle;
     emit stopped();
 }

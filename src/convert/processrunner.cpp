@@ -236,7 +236,7 @@ void ProcessRunner::onProcessEnded()
 void ProcessRunner::showNextCount()
 {
     ++m_counter;
-    emit progressText(QStringLiteral("Please wait.. ") + QString::number(m_counter));
+    emit progressText(tr("Please wait.. ") + QString::number(m_counter));
 }
 
 void ProcessRunner::stop(std::chrono::milliseconds grace)

@@ -8,6 +8,7 @@
 #include "util/fileutil.h"
 #include "widgets/folderpicker.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 #include <memory>
@@ -29,6 +30,11 @@ AddRequest rowsAdd(const std::shared_ptr<TrappingHandler> &handler, InputList &l
 
 } // namespace
 
+QString adderText(const char *text)
+{
+    return QCoreApplication::translate("InputAdders", text);
+}
+
 QString dialogRowPath(const QString &pickedPath)
 {
     const QFileInfo picked(pickedPath);
@@ -41,8 +47,8 @@ void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window)
     // filter entry, several files allowed.
     QStringList picked;
     handler.step(108, [&] {
-        picked =
-            window.context.seams.files.openFiles(window.owner, kAddFilesTitle, kAddFilesFilter);
+        picked = window.context.seams.files.openFiles(window.owner, adderText(kAddFilesTitle),
+                                                      adderText(kAddFilesFilter));
     });
     if (handler.test(110, [&] { return picked.isEmpty(); }))
         return;
@@ -70,16 +76,17 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
     const Seams &seams = window.context.seams;
     QString answer;
     handler.step(100, [&] {
-        answer =
-            seams.prompt.ask(window.owner, kExtensionPrompt, kApplicationTitle, kExtensionDefault);
+        answer = seams.prompt.ask(window.owner, adderText(kExtensionPrompt), kApplicationTitle,
+                                  kExtensionDefault);
     });
     if (handler.test(102, [&] { return answer.isEmpty(); }))
         return;
     // Stored before the folder is chosen, so it is kept even when the picker is cancelled.
     handler.step(104, [&] { WriteSetting(kExtensionKey, answer); });
     QString folder;
-    handler.step(106,
-                 [&] { folder = BrowseForFolder(seams.folders, window.owner, kAddFolderTitle); });
+    handler.step(106, [&] {
+        folder = BrowseForFolder(seams.folders, window.owner, adderText(kAddFolderTitle));
+    });
     if (handler.test(108, [&] { return folder.isEmpty(); }))
         return;
     // The walk's steps run when its turn comes, after this click has returned.
@@ -120,7 +127,7 @@ void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window)
     handler.step(106, [&] {
         MessageRequest question;
         question.parent = window.owner;
-        question.text = kOpenSamplesQuestion;
+        question.text = adderText(kOpenSamplesQuestion);
         question.title = kApplicationTitle;
         question.buttons = MessageButtons::YesNo;
         question.icon = MessageIcon::None;

@@ -16,18 +16,24 @@ class QWidget;
 // one at a time with InputList::AddInputFile at the list's then-current end, after the rows of
 // the adds asked for before it. A Clear or a removal during a folder walk leaves a sound list.
 
-inline const QString kAddFilesTitle =
-    QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
-inline const QString kAddFilesFilter = QStringLiteral("Windows Media Video Files (*.wmv)");
-inline const QString kExtensionPrompt =
-    QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc "
-                   "for all doc files, etc.)");
-inline const QString kExtensionDefault = QStringLiteral("wmv");
-inline const QString kExtensionKey = QStringLiteral("Extension");
-inline const QString kAddFolderTitle = QStringLiteral("Please select folder to add:");
-inline const QString kOpenSamplesQuestion = QStringLiteral(
+// The adders' texts, translated where they are shown (adderText()).
+inline constexpr const char *kAddFilesTitle =
+    QT_TRANSLATE_NOOP("InputAdders", "Add File(s) - Hold Ctrl or Shift to select multiple files");
+inline constexpr const char *kAddFilesFilter =
+    QT_TRANSLATE_NOOP("InputAdders", "Windows Media Video Files (*.wmv)");
+inline constexpr const char *kExtensionPrompt =
+    QT_TRANSLATE_NOOP("InputAdders", "Enter file extension to load:\r\r(* for all files, txt for "
+                                     "all txt files, doc for all doc files, etc.)");
+inline constexpr const char *kAddFolderTitle =
+    QT_TRANSLATE_NOOP("InputAdders", "Please select folder to add:");
+inline constexpr const char *kOpenSamplesQuestion = QT_TRANSLATE_NOOP(
+    "InputAdders",
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
+QString adderText(const char *text);
+// Neither is translated: the stored default and the settings key.
+inline const QString kExtensionDefault = QStringLiteral("wmv");
+inline const QString kExtensionKey = QStringLiteral("Extension");
 inline const QString kApplicationTitle = QStringLiteral("Quenlide");
 
 // What the adders need from the main window.

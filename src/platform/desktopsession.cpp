@@ -192,7 +192,7 @@ void DesktopSession::notify(const QString &text)
     QDBusMessage call = QDBusMessage::createMethodCall(notifications, notificationsPath,
                                                        notifications, QStringLiteral("Notify"));
     call << QStringLiteral("Quenlide") << m_notificationId << QStringLiteral("quenlide") << text
-         << QString() << QStringList{QStringLiteral("default"), QStringLiteral("Show")}
+         << QString() << QStringList{QStringLiteral("default"), tr("Show")}
          << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("quenlide")}} << -1;
     auto *watcher = new QDBusPendingCallWatcher(m_session.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {

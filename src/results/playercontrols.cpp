@@ -28,19 +28,19 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
 {
     m_playButton = new PressedByEnter<QToolButton>(this);
     m_playButton->setObjectName(QStringLiteral("playButton"));
-    m_playButton->setToolTip(QStringLiteral("Play"));
-    m_playButton->setAccessibleName(QStringLiteral("Play"));
+    m_playButton->setToolTip(tr("Play"));
+    m_playButton->setAccessibleName(tr("Play"));
 
     m_stopButton = new PressedByEnter<QToolButton>(this);
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
-    m_stopButton->setToolTip(QStringLiteral("Stop"));
-    m_stopButton->setAccessibleName(QStringLiteral("Stop"));
+    m_stopButton->setToolTip(tr("Stop"));
+    m_stopButton->setAccessibleName(tr("Stop"));
     m_stopButton->setEnabled(false);
 
     m_seekSlider = new QSlider(Qt::Horizontal, this);
     m_seekSlider->setObjectName(QStringLiteral("seekSlider"));
     m_seekSlider->setRange(0, 0);
-    m_seekSlider->setAccessibleName(QStringLiteral("Position"));
+    m_seekSlider->setAccessibleName(tr("Position"));
 
     m_timeLabel = new QLabel(this);
     m_timeLabel->setObjectName(QStringLiteral("timeLabel"));
@@ -54,8 +54,8 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
     m_volumeSlider->setRange(0, 100);
     m_volumeSlider->setValue(50);
     m_volumeSlider->setFixedWidth(80);
-    m_volumeSlider->setToolTip(QStringLiteral("Volume"));
-    m_volumeSlider->setAccessibleName(QStringLiteral("Volume"));
+    m_volumeSlider->setToolTip(tr("Volume"));
+    m_volumeSlider->setAccessibleName(tr("Volume"));
     updateIcons();
 
     auto *layout = new QHBoxLayout(this);
@@ -101,7 +101,7 @@ void PlayerControls::setState(QMediaPlayer::PlaybackState state)
 {
     m_state = state;
     const bool playing = state == QMediaPlayer::PlayingState;
-    m_playButton->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_playButton->setToolTip(playing ? tr("Pause") : tr("Play"));
     m_playButton->setAccessibleName(m_playButton->toolTip());
     m_stopButton->setEnabled(state != QMediaPlayer::StoppedState);
     updateIcons();
@@ -166,7 +166,7 @@ void PlayerControls::updateTimeLabel()
 {
     if (!m_error.isEmpty()) {
         // The full text would crowd out the seek slider.
-        m_timeLabel->setText(QStringLiteral("Cannot play"));
+        m_timeLabel->setText(tr("Cannot play"));
         m_timeLabel->setToolTip(m_error);
         return;
     }
@@ -175,7 +175,7 @@ void PlayerControls::updateTimeLabel()
                          formatPlayerTime(m_duration));
     // The slider's own value is bare seconds; a screen reader reads the time from here.
     const QString where =
-        formatPlayerTime(m_position) + QStringLiteral(" of ") + formatPlayerTime(m_duration);
+        tr("%1 of %2").arg(formatPlayerTime(m_position), formatPlayerTime(m_duration));
     if (m_seekSlider->accessibleDescription() != where)
         m_seekSlider->setAccessibleDescription(where);
 }

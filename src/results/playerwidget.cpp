@@ -70,7 +70,7 @@ PlayerWidget::PlayerWidget(QWidget *parent)
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &text) {
                 if (error != QMediaPlayer::NoError)
-                    setError(text.isEmpty() ? QStringLiteral("The file cannot be played.") : text);
+                    setError(text.isEmpty() ? tr("The file cannot be played.") : text);
             });
 }
 

@@ -4,6 +4,7 @@
 #include "util/fileutil.h"
 #include "util/systemerror.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -40,10 +41,11 @@ bool isSameFile(const QString &first, const QString &second)
 namespace {
 
 // Called with the errno of the call that failed; no argument touches errno before it is read.
+// `what` is a text marked for translation that takes the path and the system's error text.
 [[noreturn]] void failWith(int errorNumber, const char *what, const QString &path)
 {
     throw QuenlideError(
-        QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, systemErrorText(errorNumber)));
+        QCoreApplication::translate("ResultSaver", what).arg(path, systemErrorText(errorNumber)));
 }
 
 // Owns the descriptor and, until it is renamed into place, the temporary file's name.
@@ -227,7 +229,8 @@ bool writeAll(int fd, const char *data, qint64 size)
 void stopIfAsked(const std::atomic<bool> *cancel, const QString &destination)
 {
     if (cancel && cancel->load())
-        throw QuenlideError(QStringLiteral("Saving %1 was stopped.").arg(destination));
+        throw QuenlideError(
+            QCoreApplication::translate("ResultSaver", "Saving %1 was stopped.").arg(destination));
 }
 
 // Copies the rest of `in` to `out`, then syncs `out`; `cancel` is looked at between chunks.
@@ -241,17 +244,17 @@ void copyAndSync(int in, int out, const QString &source, const QString &destinat
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            failWith(errno, "Cannot read", source);
+            failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot read %1: %2"), source);
         if (got == 0)
             break;
         if (!writeAll(out, buffer.constData(), got))
-            failWith(errno, "Cannot write", destination);
+            failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     }
     stopIfAsked(cancel, destination);
     // A file system that cannot sync at all is no failure; one that found no room or a bad
     // disk is.
     if (::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
-        failWith(errno, "Cannot write", destination);
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
 }
 
 // For a folder that allows no new file (`createError`): the existing file is written over where
@@ -263,19 +266,21 @@ void writeInPlace(int in, const QString &source, const QString &destination,
 {
     const auto refuse = [&](const QString &why) {
         throw QuenlideError(
-            QStringLiteral("Cannot write %1: %2; the folder allows no new file, and %3")
+            QCoreApplication::translate(
+                "ResultSaver", "Cannot write %1: %2; the folder allows no new file, and %3")
                 .arg(destination, systemErrorText(createError), why));
     };
     if (S_ISLNK(entry.st_mode))
-        refuse(QStringLiteral("a link there is not written through."));
+        refuse(QCoreApplication::translate("ResultSaver", "a link there is not written through."));
     if (!S_ISREG(entry.st_mode))
-        refuse(QStringLiteral("what is there is not an ordinary file."));
+        refuse(
+            QCoreApplication::translate("ResultSaver", "what is there is not an ordinary file."));
     const int out = ::open(QFile::encodeName(destination).constData(),
                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (out < 0 && errno == ELOOP)
-        refuse(QStringLiteral("a link there is not written through."));
+        refuse(QCoreApplication::translate("ResultSaver", "a link there is not written through."));
     if (out < 0)
-        failWith(errno, "Cannot write", destination);
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     bool open = true;
     const auto closeOut = qScopeGuard([&] {
         if (open)
@@ -285,27 +290,32 @@ void writeInPlace(int in, const QString &source, const QString &destination,
     struct stat opened {};
     struct stat work {};
     if (::fstat(out, &opened) != 0 || ::fstat(in, &work) != 0)
-        failWith(errno, "Cannot write", destination);
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     if (!S_ISREG(opened.st_mode))
-        refuse(QStringLiteral("what is there is not an ordinary file."));
+        refuse(
+            QCoreApplication::translate("ResultSaver", "what is there is not an ordinary file."));
     if (sameInode(opened, work))
-        refuse(QStringLiteral("the file there is the converted file itself."));
+        refuse(QCoreApplication::translate("ResultSaver",
+                                           "the file there is the converted file itself."));
     // Another name would change along with it, unseen where the user looks.
     if (opened.st_nlink != 1)
-        refuse(QStringLiteral("the file there has other names (hard links)."));
+        refuse(QCoreApplication::translate("ResultSaver",
+                                           "the file there has other names (hard links)."));
     stopIfAsked(cancel, destination);
     try {
         if (::ftruncate(out, 0) != 0)
-            failWith(errno, "Cannot write", destination);
+            failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
         // Stopping now would only leave the file cut short: the copy goes on to the end.
         copyAndSync(in, out, source, destination, nullptr);
         open = false;
         if (::close(out) != 0)
-            failWith(errno, "Cannot write", destination);
+            failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     } catch (const QuenlideError &error) {
         throw QuenlideError(error.description() +
-                            QStringLiteral(" The file was being written in place, as the folder "
-                                           "allows no new file, and is now incomplete."));
+                            QCoreApplication::translate("ResultSaver",
+                                                        " The file was being written in place, as "
+                                                        "the folder allows no new file, and is now "
+                                                        "incomplete."));
     }
 }
 
@@ -320,29 +330,34 @@ void saveResultCopy(const QString &source, const QString &destination,
                     const std::atomic<bool> *cancel)
 {
     if (!QFileInfo(source).isFile())
-        throw QuenlideError(QStringLiteral("File not found: %1").arg(source));
+        throw QuenlideError(
+            QCoreApplication::translate("ResultSaver", "File not found: %1").arg(source));
     const QByteArray target = QFile::encodeName(destination);
     // The checks look at the destination entry itself: a link there is only a name to replace,
     // and whatever it points to is never looked at, opened or written.
     struct stat entry {};
     const bool present = ::lstat(target.constData(), &entry) == 0;
     if (present && S_ISDIR(entry.st_mode))
-        throw QuenlideError(
-            QStringLiteral("Cannot replace %1: a folder of that name exists.").arg(destination));
+        throw QuenlideError(QCoreApplication::translate(
+                                "ResultSaver", "Cannot replace %1: a folder of that name exists.")
+                                .arg(destination));
     // A read-only file is the user's: renaming over it would ignore that. A link has no
     // permissions of its own, so it is replaced.
     if (present && !S_ISLNK(entry.st_mode) && ::access(target.constData(), W_OK) != 0 &&
         errno == EACCES)
-        throw QuenlideError(QStringLiteral("Permission denied: %1").arg(destination));
+        throw QuenlideError(
+            QCoreApplication::translate("ResultSaver", "Permission denied: %1").arg(destination));
     // Output folder = work folder, or a hard link to the work file: the result's own name.
     if (isSameFile(source, destination))
-        throw QuenlideError(QStringLiteral("%1 is the converted file itself; it was left as it is.")
-                                .arg(destination));
+        throw QuenlideError(
+            QCoreApplication::translate("ResultSaver",
+                                        "%1 is the converted file itself; it was left as it is.")
+                .arg(destination));
 
     const QByteArray from = QFile::encodeName(source);
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        failWith(errno, "Cannot read", source);
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot read %1: %2"), source);
     const auto closeIn = qScopeGuard([in] { ::close(in); });
 
     const QByteArray marker = partialMarker();
@@ -356,7 +371,7 @@ void saveResultCopy(const QString &source, const QString &destination,
             writeInPlace(in, source, destination, entry, error, cancel);
             return;
         }
-        failWith(error, "Cannot write", destination);
+        failWith(error, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     }
     // A replaced file keeps its permissions (a private file stays private); where they cannot
     // be set the copy keeps those of a new file.
@@ -368,12 +383,12 @@ void saveResultCopy(const QString &source, const QString &destination,
     // The lock stays until the copy has its final name, so no other save takes it for abandoned.
     copy.lock = ::fcntl(copy.fd, F_DUPFD_CLOEXEC, 0);
     if (copy.lock < 0)
-        failWith(errno, "Cannot write", destination);
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     const int fd = std::exchange(copy.fd, -1);
     if (::close(fd) != 0)
-        failWith(errno, "Cannot write", destination);
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     // rename(2) replaces the entry, whatever it is, and never follows a link there.
     if (::rename(copy.name.constData(), target.constData()) != 0)
-        failWith(errno, "Cannot write", destination);
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
     copy.name.clear();
 }

@@ -67,7 +67,7 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
       m_results(new ResultsModel(this)), m_savePointer(new WindowPointer(this))
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Preview"));
+    setWindowTitle(tr("Preview"));
     setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
 
     auto *list = new ResultsListView(this);
@@ -90,7 +90,7 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     WindowsMediaPlayer1 = new PlayerWidget(this);
     WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
 
-    Frame1 = new QGroupBox(QStringLiteral("Save Result(s) To This Folder"), this);
+    Frame1 = new QGroupBox(tr("Save Result(s) To This Folder"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Text1 = new QLineEdit(Frame1);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -109,15 +109,15 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
         button->setAutoDefault(true);
         return button;
     };
-    PushButton7 = makeButton(Frame1, "PushButton7", QStringLiteral("..."));
-    PushButton8 = makeButton(this, "PushButton8", QStringLiteral("< Back"));
-    PushButton6 = makeButton(this, "PushButton6", QStringLiteral("Save Results"));
+    PushButton7 = makeButton(Frame1, "PushButton7", tr("..."));
+    PushButton8 = makeButton(this, "PushButton8", tr("< Back"));
+    PushButton6 = makeButton(this, "PushButton6", tr("Save Results"));
 
     // Names for assistive technology where the caption is punctuation or missing.
-    ListView1->setAccessibleName(QStringLiteral("Converted files"));
-    Text1->setAccessibleName(QStringLiteral("Output folder"));
-    PushButton7->setAccessibleName(QStringLiteral("Choose the output folder"));
-    PushButton8->setAccessibleName(QStringLiteral("Back"));
+    ListView1->setAccessibleName(tr("Converted files"));
+    Text1->setAccessibleName(tr("Output folder"));
+    PushButton7->setAccessibleName(tr("Choose the output folder"));
+    PushButton8->setAccessibleName(tr("Back"));
 
     // Tab order follows the screen: the list, the player's controls, then the lower part.
     PlayerControls *controls = WindowsMediaPlayer1->controls();
@@ -187,7 +187,7 @@ void ResultsWindow::Form_Load()
     // The default is looked up even when a stored value exists; setting the text stores it.
     const QString desktop = GetDesktopPath();
     Text1->setText(ReadSetting(kOutputFolderKey, desktop));
-    m_results->setHeaderText(QStringLiteral("Preview"));
+    m_results->setHeaderText(tr("Preview"));
     ListView1->header()->resizeSection(0, twipsToPixels(6500, windowDpi(this)));
 }
 
@@ -239,9 +239,8 @@ void ResultsWindow::PushButton6_Click()
     TrappingHandler handler = saveHandler(m_context.seams.messages, this);
     const QString folder = Text1->text();
     if (handler.test(106, [&] { return !outputFolderExists(folder); })) {
-        handler.step(108, [&] {
-            showMessage(QStringLiteral("Output folder not exists."), MessageIcon::Warning);
-        });
+        handler.step(108,
+                     [&] { showMessage(tr("Output folder not exists."), MessageIcon::Warning); });
         return;
     }
     int count = 0;
@@ -293,7 +292,7 @@ void ResultsWindow::startNextCopy()
     // Told before the box, which waits for the user: the work is over already.
     emit saveFinished(saved, total, folder);
     saveHandler(m_context.seams.messages, this).step(132, [&] {
-        showMessage(QStringLiteral("Done."), MessageIcon::None);
+        showMessage(tr("Done."), MessageIcon::None);
     });
 }
 
@@ -325,8 +324,7 @@ void ResultsWindow::PushButton7_Click()
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
     QString answer;
     handler.step(100, [&] {
-        answer =
-            BrowseForFolder(m_context.seams.folders, this, QStringLiteral("Please select folder:"));
+        answer = BrowseForFolder(m_context.seams.folders, this, tr("Please select folder:"));
     });
     if (handler.test(102, [&] { return answer.isEmpty(); }))
         return;

@@ -1,10 +1,16 @@
 #include "settings/errorreport.h"
 
+#include <QCoreApplication>
+
 QString errorReportText(const QString &locationLabel, int lineNumber, const QString &description)
 {
-    return description + QStringLiteral("\r\n") + locationLabel + QStringLiteral("at line ") +
-           QString::number(lineNumber) + QStringLiteral("\r\r") +
-           QStringLiteral("Please email screenshot of this message to ") + kSupportAddress;
+    // The label stays as it is in every language: a reported label leads to its code.
+    return description + QStringLiteral("\r\n") + locationLabel +
+           QCoreApplication::translate("ErrorReport", "at line %1").arg(lineNumber) +
+           QStringLiteral("\r\r") +
+           QCoreApplication::translate("ErrorReport",
+                                       "Please email screenshot of this message to %1")
+               .arg(kSupportAddress);
 }
 
 void ReportError(MessageBoxes &messages, QWidget *parent, const QString &locationLabel,
@@ -12,7 +18,7 @@ void ReportError(MessageBoxes &messages, QWidget *parent, const QString &locatio
 {
     MessageRequest request;
     request.parent = parent;
-    request.title = QStringLiteral("Application Error");
+    request.title = QCoreApplication::translate("ErrorReport", "Application Error");
     request.text = errorReportText(locationLabel, lineNumber, description);
     request.buttons = MessageButtons::Ok;
     request.icon = MessageIcon::Warning;

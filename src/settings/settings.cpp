@@ -2,6 +2,7 @@
 
 #include "settings/quenlideerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -33,5 +34,7 @@ void WriteSetting(const QString &key, const QString &value)
     store.endGroup();
     store.sync();
     if (store.status() != QSettings::NoError)
-        throw QuenlideError(QStringLiteral("Cannot save the setting \"%1\" to %2.").arg(key, path));
+        throw QuenlideError(
+            QCoreApplication::translate("Settings", "Cannot save the setting \"%1\" to %2.")
+                .arg(key, path));
 }

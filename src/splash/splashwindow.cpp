@@ -57,7 +57,7 @@ SplashWindow::SplashWindow(const AppContext &context, QWidget *parent)
         m_lines[i] = line;
     }
 
-    Check1 = new PressedByEnter<QCheckBox>(QStringLiteral("Hide this at next startup"), this);
+    Check1 = new PressedByEnter<QCheckBox>(tr("Hide this at next startup"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
     // Buttons fill with the button colour; this box shares the window's white.

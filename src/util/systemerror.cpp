@@ -1,5 +1,7 @@
 #include "util/systemerror.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,53 +10,54 @@ QString systemErrorText(int errorNumber)
     // The causes a user meets when files are read and written, in words that say what to fix.
     switch (errorNumber) {
     case ENOSPC:
-        return QStringLiteral("Disk full");
+        return QCoreApplication::translate("SystemError", "Disk full");
     case EDQUOT:
-        return QStringLiteral("Disk quota exceeded");
+        return QCoreApplication::translate("SystemError", "Disk quota exceeded");
     case EFBIG:
-        return QStringLiteral("File too large");
+        return QCoreApplication::translate("SystemError", "File too large");
     case EACCES:
-        return QStringLiteral("Permission denied");
+        return QCoreApplication::translate("SystemError", "Permission denied");
     case EPERM:
-        return QStringLiteral("Operation not permitted");
+        return QCoreApplication::translate("SystemError", "Operation not permitted");
     case ENOENT:
-        return QStringLiteral("File or path not found");
+        return QCoreApplication::translate("SystemError", "File or path not found");
     case ENOTDIR:
-        return QStringLiteral("Path not found: a part of it is not a folder");
+        return QCoreApplication::translate("SystemError",
+                                           "Path not found: a part of it is not a folder");
     case EISDIR:
-        return QStringLiteral("Is a folder");
+        return QCoreApplication::translate("SystemError", "Is a folder");
     case EEXIST:
-        return QStringLiteral("File already exists");
+        return QCoreApplication::translate("SystemError", "File already exists");
     case EROFS:
-        return QStringLiteral("Read-only file system");
+        return QCoreApplication::translate("SystemError", "Read-only file system");
     case EMFILE:
-        return QStringLiteral("Too many open files");
+        return QCoreApplication::translate("SystemError", "Too many open files");
     case ENFILE:
-        return QStringLiteral("Too many open files in the system");
+        return QCoreApplication::translate("SystemError", "Too many open files in the system");
     case EIO:
-        return QStringLiteral("Device I/O error");
+        return QCoreApplication::translate("SystemError", "Device I/O error");
     case ENAMETOOLONG:
-        return QStringLiteral("File name too long");
+        return QCoreApplication::translate("SystemError", "File name too long");
     case ELOOP:
-        return QStringLiteral("Too many levels of symbolic links");
+        return QCoreApplication::translate("SystemError", "Too many levels of symbolic links");
     case EBUSY:
-        return QStringLiteral("Device or file busy");
+        return QCoreApplication::translate("SystemError", "Device or file busy");
     case ETXTBSY:
-        return QStringLiteral("File in use");
+        return QCoreApplication::translate("SystemError", "File in use");
     case ENOMEM:
-        return QStringLiteral("Out of memory");
+        return QCoreApplication::translate("SystemError", "Out of memory");
     case EXDEV:
-        return QStringLiteral("Cannot move across file systems");
+        return QCoreApplication::translate("SystemError", "Cannot move across file systems");
     case ENXIO:
     case ENODEV:
-        return QStringLiteral("Device not found");
+        return QCoreApplication::translate("SystemError", "Device not found");
     case ESTALE:
-        return QStringLiteral("Network file no longer available");
+        return QCoreApplication::translate("SystemError", "Network file no longer available");
     default:
         break;
     }
     // glibc's own English description; nothing for a number it does not know.
     if (const char *text = errorNumber != 0 ? ::strerrordesc_np(errorNumber) : nullptr)
         return QString::fromUtf8(text);
-    return QStringLiteral("System error %1").arg(errorNumber);
+    return QCoreApplication::translate("SystemError", "System error %1").arg(errorNumber);
 }
