@@ -18,7 +18,7 @@ usr="$stage/root/usr"
 program_dir="$usr/lib/quenlide"
 
 for file in quenlide HAND-M.CUR Splash/quenlide.png "Samples/Colour Bars.wmv" \
-            Samples/countdown.wmv Samples/mandelbrot.wmv; do
+            Samples/countdown.wmv Samples/mandelbrot.wmv translations/quenlide_de.qm; do
     [ -f "$program_dir/$file" ] || fail "not installed: $file"
 done
 [ -x "$program_dir/quenlide" ] || fail "program not executable"
@@ -31,7 +31,8 @@ desktop-file-validate "$usr/share/applications/quenlide.desktop" || fail "deskto
 if find "$usr" -name 'partial-*' | grep -q .; then fail "half-made files installed"; fi
 
 # A fresh user: the splash shows, so the program reads its picture folder and its hand cursor.
-export XDG_CONFIG_HOME="$stage/config" HOME="$stage/home" QT_QPA_PLATFORM=offscreen
+# On a German desktop it reads its German texts and Qt's.
+export XDG_CONFIG_HOME="$stage/config" HOME="$stage/home" QT_QPA_PLATFORM=offscreen LANGUAGE=de
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 # LeakSanitizer cannot work under ptrace; a sanitized build still checks memory errors here.
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
@@ -48,6 +49,8 @@ wait "$tracer" 2>/dev/null || true
 
 grep -q "\"$program_dir/HAND-M.CUR\"" "$stage/trace" || fail "the installed cursor was not read"
 grep -q "\"$program_dir/Splash/quenlide.png\"" "$stage/trace" || fail "the installed splash picture was not read"
+grep -q "\"$program_dir/translations/quenlide_de.qm\"" "$stage/trace" || fail "the German texts were not read"
+grep -q 'qtbase_de\.qm"' "$stage/trace" || fail "Qt's German texts were not read"
 if grep -F "\"$built_runtime/" "$stage/trace"; then fail "the installed program read the build tree"; fi
 echo "installed program reads $program_dir"
 echo "1 passed, 0 failed"

@@ -23,7 +23,7 @@ echo "package: $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in ffmpeg libc6 libqt6core6 libqt6widgets6 libqt6multimedia6 libqt6multimediawidgets6 \
-              qt6-qpa-plugins gstreamer1.0-plugins-good gstreamer1.0-libav libseccomp2; do
+              qt6-qpa-plugins qt6-translations-l10n gstreamer1.0-plugins-good gstreamer1.0-libav libseccomp2; do
     grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed"
 done
 
@@ -33,6 +33,8 @@ contents=$(dpkg-deb -c "$deb")
 metainfo=./usr/share/metainfo/com.example.quenlide.metainfo.xml
 for path in ./usr/lib/quenlide/quenlide ./usr/lib/quenlide/HAND-M.CUR \
             ./usr/lib/quenlide/Splash/quenlide.png "./usr/lib/quenlide/Samples/Colour Bars.wmv" \
+            ./usr/lib/quenlide/translations/quenlide_de.qm ./usr/lib/quenlide/translations/quenlide_es.qm \
+            ./usr/lib/quenlide/translations/quenlide_fr.qm \
             ./usr/share/applications/quenlide.desktop \
             ./usr/share/icons/hicolor/48x48/apps/quenlide.png \
             ./usr/share/man/man1/quenlide.1.gz ./usr/share/doc/quenlide/copyright \
