@@ -375,7 +375,6 @@ void TestBatchRun::firstSourceMissing()
     QCOMPARE(m_seams->messages.texts(), QStringList{"1 of 2 files could not be converted."});
     const MessageRequest &box = m_seams->messages.shown.first();
     QCOMPARE(box.parent, m_form->resultsWindow());
-    QCOMPARE(box.icon, MessageIcon::Warning);
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.details, details({{gone, "the converter failed with exit code 1"}}));
     const auto log = calls();

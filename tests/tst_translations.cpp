@@ -89,8 +89,6 @@ class TestTranslations : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void windowsSpeakTheLanguage_data();
     void windowsSpeakTheLanguage();
     void everyTextFits_data();
@@ -98,22 +96,8 @@ private slots:
 
 private:
     IsolatedUserDirs m_dirs;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<FakeSeams> m_seams;
+    QTemporaryDir m_program;
 };
-
-void TestTranslations::init()
-{
-    m_program = std::make_unique<QTemporaryDir>();
-    m_seams = std::make_unique<FakeSeams>();
-}
-
-void TestTranslations::cleanup()
-{
-    installTranslations({}, QString());
-    m_seams.reset();
-    m_program.reset();
-}
 
 void TestTranslations::windowsSpeakTheLanguage_data()
 {
@@ -121,9 +105,12 @@ void TestTranslations::windowsSpeakTheLanguage_data()
     // check box, the box of an empty list and Qt's own "Yes" then say.
     QTest::addColumn<QString>("languages");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("English") << "en"
-                             << QStringList{"Start Converting", "Save Results",
-                                            "Hide this at next startup", "No files added.", "&Yes"};
+    const QStringList english{"Start Converting", "Save Results", "Hide this at next startup",
+                              "No files added.", "&Yes"};
+    const QStringList spanish{"Iniciar la conversión", "Guardar resultados",
+                              "No mostrar en el próximo inicio", "No se ha añadido ningún archivo.",
+                              "&Sí"};
+    QTest::newRow("English") << "en" << english;
     QTest::newRow("German") << "de-DE"
                             << QStringList{"Konvertierung starten", "Ergebnisse speichern",
                                            "Beim nächsten Start nicht mehr anzeigen",
@@ -132,19 +119,9 @@ void TestTranslations::windowsSpeakTheLanguage_data()
                             << QStringList{"Lancer la conversion", "Enregistrer les résultats",
                                            "Ne plus afficher au prochain démarrage",
                                            "Aucun fichier ajouté.", "&Oui"};
-    QTest::newRow("Spanish") << "es"
-                             << QStringList{"Iniciar la conversión", "Guardar resultados",
-                                            "No mostrar en el próximo inicio",
-                                            "No se ha añadido ningún archivo.", "&Sí"};
-    QTest::newRow("none shipped, then Spanish")
-        << "it es"
-        << QStringList{"Iniciar la conversión", "Guardar resultados",
-                       "No mostrar en el próximo inicio", "No se ha añadido ningún archivo.",
-                       "&Sí"};
-    QTest::newRow("English before German")
-        << "en-GB de"
-        << QStringList{"Start Converting", "Save Results", "Hide this at next startup",
-                       "No files added.", "&Yes"};
+    QTest::newRow("Spanish") << "es" << spanish;
+    QTest::newRow("none shipped, then Spanish") << "it es" << spanish;
+    QTest::newRow("English before German") << "en-GB de" << english;
 }
 
 void TestTranslations::windowsSpeakTheLanguage()
@@ -154,7 +131,8 @@ void TestTranslations::windowsSpeakTheLanguage()
     installTranslations(languages.split(QLatin1Char(' ')),
                         runtimeDir() + QStringLiteral("/translations"));
 
-    const AppContext context = m_seams->context(m_program->path());
+    FakeSeams seams;
+    const AppContext context = seams.context(m_program.path());
     MainWindow form(context);
     form.PushButton2->click(); // the list is empty
     ResultsWindow results(context, &form);
@@ -163,7 +141,7 @@ void TestTranslations::windowsSpeakTheLanguage()
                     QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(
         QStringList({form.PushButton2->text(), results.PushButton6->text(), splash.Check1->text(),
-                     m_seams->messages.texts().value(0), box.button(QMessageBox::Yes)->text()}),
+                     seams.messages.texts().value(0), box.button(QMessageBox::Yes)->text()}),
         texts);
 }
 
@@ -183,7 +161,8 @@ void TestTranslations::everyTextFits()
 {
     QFETCH(QString, language);
     installTranslations({language}, runtimeDir() + QStringLiteral("/translations"));
-    const AppContext context = m_seams->context(m_program->path());
+    FakeSeams seams;
+    const AppContext context = seams.context(m_program.path());
     MainWindow form(context);
     form.Form_Load(); // sets the list's column
     ResultsWindow results(context, &form);

@@ -19,7 +19,7 @@ QString installTranslations(const QStringList &languages, const QString &folder)
     QString language;
     for (const QString &name : languages) {
         const QLocale preferred(name);
-        if (preferred.language() == QLocale::English || preferred.language() == QLocale::C)
+        if (preferred.language() == QLocale::English)
             break;
         const QString full = QString(name).replace(QLatin1Char('-'), QLatin1Char('_'));
         const QString bare = full.section(QLatin1Char('_'), 0, 0);

@@ -5,7 +5,6 @@
 #include "convert/batchrun.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringListModel>
 #include <QTimer>
 #include <random>
@@ -26,13 +25,10 @@ private:
     std::mt19937 m_engine{std::random_device{}()};
 };
 
-class Uptime final : public Clock {
+// Time stands still: nothing here shows the time left.
+class Stillness final : public Clock {
 public:
-    Uptime() { m_timer.start(); }
-    qint64 monotonicMs() override { return m_timer.elapsed(); }
-
-private:
-    QElapsedTimer m_timer;
+    qint64 monotonicMs() override { return 0; }
 };
 
 } // namespace
@@ -46,7 +42,7 @@ int main(int argc, char *argv[])
     QStringListModel sources(arguments.mid(2));
     NoBoxes boxes;
     Digits digits;
-    Uptime clock;
+    Stillness clock;
     BatchRun run(&sources, boxes, digits, clock, arguments[1]);
     QObject::connect(&run, &BatchRun::finished, &app, &QCoreApplication::quit);
     QTimer::singleShot(0, &run, &BatchRun::start);
