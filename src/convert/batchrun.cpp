@@ -227,8 +227,6 @@ void BatchRun::start()
         m_messages, m_boxParent,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
     m_rowCount = 0;
-    m_taken = 0;
-    m_converted = 0;
     m_report = BatchReport();
     m_takenNames.clear();
     m_pendingWorkPath.clear();
@@ -308,7 +306,6 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
     });
     if (rowGone)
         return RowStep::End;
-    ++m_taken;
     m_sourceBytes = QFileInfo(m_sourcePath).size();
     tellProgress(-1);
     QString extension;
@@ -447,20 +444,17 @@ void BatchRun::converterEnded(int exitCode)
             });
             if (!going())
                 return;
-            m_handler->step(146, [&] {
-                emit resultAdded(displayName, workPath);
-                ++m_converted;
-            });
+            m_handler->step(146, [&] { emit resultAdded(displayName, workPath); });
             kept = true;
         }
     }
-    // A failed converter's partial MP4 is unplayable; nothing refers to it.
-    if (!kept)
-        DeleteFileQuietly(workPath);
-    if (kept)
+    if (kept) {
         account({m_sourcePath, displayName, workPath, {}}, false);
-    else
+    } else {
+        // A failed converter's partial MP4 is unplayable; nothing refers to it.
+        DeleteFileQuietly(workPath);
         account({m_sourcePath, {}, {}, failureCause(exitCode, source.get())}, true);
+    }
     ++m_row;
     walkRows();
 }
@@ -472,7 +466,7 @@ void BatchRun::endRun()
     m_handler->step(154, [&] { emit progressTextChanged(tr("Progress Bar")); });
     if (!going())
         return;
-    m_report.logPath = m_log.finish(m_converted, m_taken);
+    m_report.logPath = m_log.finish(m_report);
     m_state = State::Idle;
     const BatchReport report = std::exchange(m_report, BatchReport());
     emit ended(report);
@@ -504,7 +498,7 @@ void BatchRun::endStop()
     m_confinement = ConverterSandbox::Prepared();
     m_openedSource.reset();
     // What the run did until it was stopped is its log all the same.
-    m_log.finish(m_converted, m_taken);
+    m_log.finish(m_report);
     m_report = BatchReport();
     emit pointerChanged(0);
     emit progressValueChanged(0);

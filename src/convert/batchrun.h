@@ -177,8 +177,6 @@ private:
     QString m_converter;
     int m_rowCount = 0;
     int m_row = 0;
-    int m_taken = 0;
-    int m_converted = 0;
     QString m_sourcePath;
     BatchReport m_report;
     RunLog m_log;

@@ -49,12 +49,12 @@ void RunLog::add(const FileOutcome &outcome, const QByteArray &converterOutput)
     m_file->write(entry);
 }
 
-QString RunLog::finish(int converted, int total)
+QString RunLog::finish(const BatchReport &report)
 {
     if (!m_file)
         return QString();
     const std::unique_ptr<QSaveFile> file = std::move(m_file);
-    file->write("\n" + QByteArray::number(converted) + " of " + QByteArray::number(total) +
-                " files converted.\n");
+    file->write("\n" + QByteArray::number(report.converted()) + " of " +
+                QByteArray::number(report.files.size()) + " files converted.\n");
     return file->commit() ? file->fileName() : QString();
 }

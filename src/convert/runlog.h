@@ -20,7 +20,7 @@ public:
     void begin(const QString &path);
     void add(const FileOutcome &outcome, const QByteArray &converterOutput);
     // Puts the log in place of the old one; returns its path, or "" when it could not be written.
-    QString finish(int converted, int total);
+    QString finish(const BatchReport &report);
 
 private:
     std::unique_ptr<QSaveFile> m_file;
