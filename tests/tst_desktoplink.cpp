@@ -69,6 +69,8 @@ void TestDesktopLink::runsAndSaves_data()
     QTest::newRow("SIGTERM") << 3 << QByteArray() << false << "SIGTERM" << stopped << none;
     QTest::newRow("save") << 1 << QByteArray() << false << "save" << one
                           << QStringList{"1 video converted", "1 file saved to <out>"};
+    QTest::newRow("save, results window active")
+        << 1 << QByteArray() << true << "save" << one << none;
     QTest::newRow("blocked save") << 3 << QByteArray() << false << "blocked save" << thirds
                                   << QStringList{"3 videos converted",
                                                  "2 of 3 files saved to <out>"};
@@ -153,7 +155,7 @@ void TestDesktopLink::runsAndSaves()
         // it activates its window, which must not happen behind the user's back below.
         QVERIFY(QTest::qWaitForWindowActive(results));
         QTRY_VERIFY(results->WindowsMediaPlayer1->videoWidget()->isVisible());
-        QVERIFY(lookAway());
+        QVERIFY(active || lookAway());
         results->Text1->setText(out.path() + "/");
         QVERIFY(way != "blocked save" || QDir().mkpath(out.filePath("countdown.mp4")));
         QSignalSpy saved(results, &ResultsWindow::saveFinished);

@@ -234,7 +234,7 @@ ConverterSandbox::Prepared ConverterSandbox::prepare(const QString &converter, i
                                                      const QString &workFolder)
 {
     Prepared prepared;
-    prepared.m_filter = socketFilter();
+    prepared.m_filter = m_socketFilterForcedOff ? nullptr : socketFilter();
     const int version = m_fileSandboxForcedOff ? 0 : landlockVersion();
     if (version > 0) {
         // A converter reached through a link runs from the folder the link leads to.

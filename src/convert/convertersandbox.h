@@ -44,8 +44,9 @@ public:
     // once on standard error when the kernel offers no Landlock or no seccomp filter.
     Prepared prepare(const QString &converter, int sourceFd, const QString &workFolder);
 
-    // For the tests only: run as on a kernel without Landlock.
+    // For the tests only: run as on a kernel without Landlock, or without seccomp.
     void setFileSandboxForcedOff(bool off) { m_fileSandboxForcedOff = off; }
+    void setSocketFilterForcedOff(bool off) { m_socketFilterForcedOff = off; }
 
     // The highest Landlock version the kernel offers; 0 when it offers none.
     static int landlockVersion();
@@ -53,5 +54,6 @@ public:
 private:
     QString m_programFolder;
     bool m_fileSandboxForcedOff = false;
+    bool m_socketFilterForcedOff = false;
     bool m_shortfallTold = false;
 };

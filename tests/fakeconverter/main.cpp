@@ -23,6 +23,7 @@
 //   FAKECONVERTER_TRY_READ  open that file for reading ("read")
 //   FAKECONVERTER_TRY_WRITE create that file ("write")
 //   FAKECONVERTER_TRY_CONNECT  connect to that TCP port on 127.0.0.1 ("connect")
+//   FAKECONVERTER_TRY_CONNECT_UNIX  connect to the unix socket at that path ("unix")
 //   FAKECONVERTER_TRY_IO_URING  set up an io_uring, which could make sockets unseen ("io_uring")
 //   FAKECONVERTER_AWAIT_SWAP  wait (up to 10 s) until another file is put in the source's
 //                           place, then open that one for reading ("swapped")
@@ -40,6 +41,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -78,12 +80,11 @@ int outcome(long fd)
     return 0;
 }
 
-int tryConnect(int port)
+// 0 when a socket of `family` connects to `address`, else the error number.
+int tryConnect(int family, const sockaddr *address, socklen_t length)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{AF_INET, htons(uint16_t(port)), {htonl(INADDR_LOOPBACK)}, {}};
-    const bool failed =
-        fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0;
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool failed = fd < 0 || ::connect(fd, address, length) != 0;
     const int error = failed ? errno : 0;
     if (fd >= 0)
         ::close(fd);
@@ -195,8 +196,18 @@ int main(int argc, char *argv[])
         tell("read", outcome(::open(path.constData(), O_RDONLY | O_CLOEXEC)));
     if (const QByteArray path = env("FAKECONVERTER_TRY_WRITE"); !path.isEmpty())
         tell("write", outcome(::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)));
-    if (const int port = envInt("FAKECONVERTER_TRY_CONNECT", 0); port > 0)
-        tell("connect", tryConnect(port));
+    if (const int port = envInt("FAKECONVERTER_TRY_CONNECT", 0); port > 0) {
+        const sockaddr_in address{AF_INET, htons(uint16_t(port)), {htonl(INADDR_LOOPBACK)}, {}};
+        tell("connect",
+             tryConnect(AF_INET, reinterpret_cast<const sockaddr *>(&address), sizeof address));
+    }
+    if (const QByteArray path = env("FAKECONVERTER_TRY_CONNECT_UNIX"); !path.isEmpty()) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        tell("unix",
+             tryConnect(AF_UNIX, reinterpret_cast<const sockaddr *>(&address), sizeof address));
+    }
     if (!env("FAKECONVERTER_TRY_IO_URING").isEmpty()) {
         unsigned char params[120] = {}; // struct io_uring_params, all defaults
         tell("io_uring", outcome(::syscall(SYS_io_uring_setup, 1, params)));
