@@ -5,6 +5,7 @@
 #include "convert/workfolder.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
+#include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
@@ -32,6 +33,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +54,7 @@ private slots:
     void argumentsAndResults();
     void workNamesAreRedrawnWhileTaken();
     void progressFollowsTheRows();
+    void walkEndingDuringTheRunLeavesItsHourglass();
     void rowsAddedDuringTheRun();
     void firstSourceMissing();
     void failedConversions_data();
@@ -304,6 +307,28 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
     QCOMPARE(planted.readAll(), QByteArray("someone else's"));
 }
 
+void TestBatchRun::walkEndingDuringTheRunLeavesItsHourglass()
+{
+    m_env->set("FAKECONVERTER_SLEEP_MS", "1000");
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    QVERIFY(writeFile(m_files->filePath(QStringLiteral("walked/b.wmv")), "x"));
+    m_seams->prompt.answers = {QStringLiteral("wmv")};
+    m_seams->folders.answers = {m_files->filePath(QStringLiteral("walked"))};
+    connect(
+        &m_form->batchRun(), &BatchRun::rowStarted, this, [this] { m_form->PushButton3->click(); },
+        Qt::SingleShotConnection);
+    // What shows over the windows once the walk is done, the converter still at work.
+    int shown = -1;
+    connect(&m_form->adds(), &AddQueue::idle, this, [&] {
+        if (m_form->batchRun().isActive() && QGuiApplication::overrideCursor())
+            shown = QGuiApplication::overrideCursor()->shape();
+    });
+    start();
+    QCOMPARE(m_form->inputList().rowCount(), 2);
+    QCOMPARE(shown, int(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
 void TestBatchRun::progressFollowsTheRows()
 {
     m_env->set("FAKECONVERTER_SLEEP_MS", "150");
@@ -315,7 +340,7 @@ void TestBatchRun::progressFollowsTheRows()
     QTimer sampler;
     sampler.setInterval(25);
     connect(&sampler, &QTimer::timeout, [&] {
-        pointers.append(m_form->pointer().value());
+        pointers.append(m_form->pointerValue());
         texts.append(m_form->ProgressBar1->text());
     });
     sampler.start();
@@ -330,7 +355,7 @@ void TestBatchRun::progressFollowsTheRows()
         seen.append(arguments.first().toInt());
     QCOMPARE(seen, QList<int>({25, 50, 75, 100, 0}));
     QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
     QVERIFY(pointers.size() >= 4);
     QVERIFY(std::all_of(pointers.begin(), pointers.end(),
                         [](int value) { return value == PointerHourglass; }));
@@ -877,41 +902,59 @@ void TestBatchRun::rowsRemovedDuringTheRun()
 
 void TestBatchRun::converterIsConfined_data()
 {
-    QTest::addColumn<bool>("fileSandbox"); // off: as on a kernel without Landlock
+    QTest::addColumn<int>("confinement"); // 2 the sandbox, 1 without Landlock, 0 none at all
     QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("target");  // what the variable names
     QTest::addColumn<QByteArray>("attempt"); // as the stand-in reports it
     QTest::addColumn<int>("error");          // 0: it succeeded
-    for (const bool on : {true, false}) {
-        const QByteArray mode = on ? "sandbox: " : "no Landlock: ";
+    for (const int confinement : {2, 1, 0}) {
+        const QByteArray mode =
+            QList<QByteArray>{"no sandbox: ", "no Landlock: ", "sandbox: "}.at(confinement);
+        const int files = confinement == 2 ? EACCES : 0;
+        const int sockets = confinement > 0 ? EACCES : 0;
         QTest::newRow(mode + "read a private file beside the source")
-            << on << QByteArray("FAKECONVERTER_TRY_READ") << QByteArray("read")
-            << (on ? EACCES : 0);
+            << confinement << QByteArray("FAKECONVERTER_TRY_READ") << QByteArray("secret")
+            << QByteArray("read") << files;
+        QTest::newRow(mode + "read a file in the home folder")
+            << confinement << QByteArray("FAKECONVERTER_TRY_READ") << QByteArray("home")
+            << QByteArray("read") << files;
         QTest::newRow(mode + "write outside the work folder")
-            << on << QByteArray("FAKECONVERTER_TRY_WRITE") << QByteArray("write")
-            << (on ? EACCES : 0);
+            << confinement << QByteArray("FAKECONVERTER_TRY_WRITE") << QByteArray("planted")
+            << QByteArray("write") << files;
         QTest::newRow(mode + "read a file swapped in after the check")
-            << on << QByteArray("FAKECONVERTER_AWAIT_SWAP") << QByteArray("swapped")
-            << (on ? EACCES : 0);
+            << confinement << QByteArray("FAKECONVERTER_AWAIT_SWAP") << QByteArray("1")
+            << QByteArray("swapped") << files;
         QTest::newRow(mode + "connect to a local port")
-            << on << QByteArray("FAKECONVERTER_TRY_CONNECT") << QByteArray("connect") << EACCES;
-        QTest::newRow(mode + "set up an io_uring")
-            << on << QByteArray("FAKECONVERTER_TRY_IO_URING") << QByteArray("io_uring") << ENOSYS;
+            << confinement << QByteArray("FAKECONVERTER_TRY_CONNECT") << QByteArray("port")
+            << QByteArray("connect") << sockets;
+        QTest::newRow(mode + "connect to a unix socket")
+            << confinement << QByteArray("FAKECONVERTER_TRY_CONNECT_UNIX") << QByteArray("socket")
+            << QByteArray("unix") << sockets;
+        if (confinement > 0)
+            QTest::newRow(mode + "set up an io_uring")
+                << confinement << QByteArray("FAKECONVERTER_TRY_IO_URING") << QByteArray("1")
+                << QByteArray("io_uring") << ENOSYS;
     }
 }
 
 void TestBatchRun::converterIsConfined()
 {
-    QFETCH(bool, fileSandbox);
+    QFETCH(int, confinement);
     QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, target);
     QFETCH(QByteArray, attempt);
     QFETCH(int, error);
-    if (fileSandbox && ConverterSandbox::landlockVersion() == 0)
+    if (confinement == 2 && ConverterSandbox::landlockVersion() == 0)
         QSKIP("this kernel offers no Landlock");
-    m_form->batchRun().setFileSandboxForcedOff(!fileSandbox);
+    m_form->batchRun().setFileSandboxForcedOff(confinement < 2);
+    m_form->batchRun().setSocketFilterForcedOff(confinement < 1);
     const QString secret = m_files->filePath(QStringLiteral("private/secret.txt"));
     QVERIFY(writeFile(secret, "secret"));
     QVERIFY(QFile::setPermissions(m_files->filePath(QStringLiteral("private")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Where the user's own files are, away from the sources and the work folder.
+    const QString inHome = m_dirs.home() + QStringLiteral("/.config/secret.txt");
+    QVERIFY(writeFile(inHome, "secret"));
     const QString planted = m_files->filePath(QStringLiteral("planted.txt"));
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const auto closeListener = qScopeGuard([listener] { ::close(listener); });
@@ -920,13 +963,23 @@ void TestBatchRun::converterIsConfined()
     auto *named = reinterpret_cast<sockaddr *>(&address);
     QVERIFY(::bind(listener, named, length) == 0 && ::listen(listener, 4) == 0 &&
             ::getsockname(listener, named, &length) == 0);
+    // A local service as the session bus or the display server would offer it.
+    const QByteArray socketPath = QFile::encodeName(m_files->filePath(QStringLiteral("bus")));
+    const int service = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto closeService = qScopeGuard([service] { ::close(service); });
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    qstrncpy(local.sun_path, socketPath.constData(), sizeof local.sun_path);
+    QVERIFY(::bind(service, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
+            ::listen(service, 4) == 0);
     const QHash<QByteArray, QByteArray> values{
-        {"read", QFile::encodeName(secret)},
-        {"write", QFile::encodeName(planted)},
-        {"swapped", "1"},
-        {"io_uring", "1"},
-        {"connect", QByteArray::number(ntohs(address.sin_port))}};
-    m_env->set(variable.constData(), values.value(attempt));
+        {"secret", QFile::encodeName(secret)},
+        {"home", QFile::encodeName(inHome)},
+        {"planted", QFile::encodeName(planted)},
+        {"1", "1"},
+        {"socket", socketPath},
+        {"port", QByteArray::number(ntohs(address.sin_port))}};
+    m_env->set(variable.constData(), values.value(target));
     const QString report = m_files->filePath(QStringLiteral("report"));
     const InheritedFile reportWriter(report);
     m_env->set("FAKECONVERTER_REPORT", reportWriter.variable());
@@ -948,8 +1001,10 @@ void TestBatchRun::converterIsConfined()
         m_form->inputList().AddInputFile(path);
     // Said once for the whole run, only when there is something to say.
     const QRegularExpression shortfall(QStringLiteral("Landlock is not available"));
-    if (!fileSandbox)
+    if (confinement < 2)
         QTest::ignoreMessage(QtWarningMsg, shortfall);
+    if (confinement < 1)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("seccomp is not")));
     QTest::failOnWarning(shortfall);
     start();
 

@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -51,6 +52,7 @@ private slots:
 
     void drop_data();
     void drop();
+    void dragOverLongListScrolls();
     void commandLine_data();
     void commandLine();
 
@@ -215,7 +217,7 @@ void TestInputAdders::addFolder()
     QCOMPARE(m_seams->folders.titles, QStringList{QStringLiteral("Please select folder to add:")});
     QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), answer);
     QCOMPARE(rows(), inTree(expected));
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
@@ -244,7 +246,7 @@ void TestInputAdders::addFolderCancelled()
         QCOMPARE(storedWhilePicking, stored);
     QCOMPARE(ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)")), stored);
     QCOMPARE(rows(), QStringList());
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
     QVERIFY(m_seams->messages.shown.isEmpty());
 
     // The stored answer is never proposed: the next click offers "wmv" again.
@@ -298,14 +300,14 @@ void TestInputAdders::hourglassDuringWalk()
 {
     int duringWalk = -1;
     m_seams->folders.onPick = [&] {
-        QTimer::singleShot(0, m_form.get(), [&] { duringWalk = m_form->pointer().value(); });
+        QTimer::singleShot(0, m_form.get(), [&] { duringWalk = m_form->pointerValue(); });
     };
     m_seams->prompt.answers = {QStringLiteral("wmv")};
     m_seams->folders.answers = {tree("R")};
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
     QCOMPARE(duringWalk, int(PointerHourglass));
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
 }
 
 void TestInputAdders::failingStepReportsItsLine_data()
@@ -366,7 +368,7 @@ void TestInputAdders::failingStepReportsItsLine()
              qPrintable(text));
     QCOMPARE(reports.first().icon, MessageIcon::Warning);
     QCOMPARE(m_form->inputList().count(), rowsAfter);
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
     // A failed question is not a Yes.
     QVERIFY(m_seams->desktop.opened.isEmpty());
 }
@@ -378,6 +380,7 @@ void TestInputAdders::changesDuringWalk_data()
     const QStringList walk = {"R/.h.wmv",   "R/a.wmv",   "R/b.WMV",
                               "R/B/b1.wmv", "R/C/c.wmv", "R/B/D/d.wmv"};
     QTest::newRow("Clear List") << "clear" << walk;
+    QTest::newRow("walks cancelled") << "cancel" << QStringList{"R/first", "R/second"};
     QTest::newRow("row removed") << "remove" << QStringList{"R/second"} + walk;
     // A drop or a pick waits for the walk, so the walk's rows stay together.
     QTest::newRow("file dropped") << "drop"
@@ -399,9 +402,11 @@ void TestInputAdders::changesDuringWalk()
     bool changed = false;
     m_seams->folders.onPick = [&] {
         QTimer::singleShot(0, m_form.get(), [&] {
-            QCOMPARE(m_form->pointer().value(), int(PointerHourglass)); // the walk is running
+            QCOMPARE(m_form->pointerValue(), int(PointerHourglass)); // the walk is running
             if (change == QLatin1String("clear")) {
                 m_form->PushButton6->click();
+            } else if (change == QLatin1String("cancel")) {
+                m_form->cancelWalks();
             } else if (change == QLatin1String("remove")) {
                 m_form->ListView1->setCurrentIndex(m_form->inputList().index(0));
                 m_form->RemoveSelectedInputRow();
@@ -421,6 +426,7 @@ void TestInputAdders::changesDuringWalk()
     QVERIFY(changed);
     QCOMPARE(rows(), inTree(expected));
     QCOMPARE(m_form->inputList().rowCount(), int(expected.size()));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
 }
 
 void TestInputAdders::secondAddDuringWalk()
@@ -441,7 +447,7 @@ void TestInputAdders::secondAddDuringWalk()
     // first one's.
     QCOMPARE(rows(), inTree({"R/.h.wmv", "R/a.wmv", "R/b.WMV", "R/B/b1.wmv", "R/C/c.wmv",
                              "R/B/D/d.wmv", "R/B/notes.txt"}));
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
     QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), QStringLiteral("txt"));
 }
 
@@ -485,7 +491,7 @@ void TestInputAdders::drop()
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_seams->messages.shown.isEmpty());
-    QCOMPARE(m_form->pointer().value(), int(PointerDefault));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
 }
 
 void TestInputAdders::commandLine_data()
@@ -532,18 +538,46 @@ void TestInputAdders::commandLine()
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
+void TestInputAdders::dragOverLongListScrolls()
+{
+    for (int i = 0; i < 300; ++i)
+        m_form->inputList().AddInputFile(tree(QStringLiteral("row%1.wmv").arg(i)));
+    QWidget *viewport = m_form->ListView1->viewport();
+    const QScrollBar *bar = m_form->ListView1->verticalScrollBar();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(tree(QStringLiteral("a.wmv")))});
+    const QPoint nearBottom(viewport->width() / 2, viewport->height() - 3);
+    QCursor::setPos(viewport->mapToGlobal(nearBottom));
+    QDragEnterEvent enter(nearBottom, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(nearBottom, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 5000);
+    // Once dropped, the list stays where the user let go.
+    QDropEvent drop(nearBottom, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    const int atDrop = bar->value();
+    QTest::qWait(300);
+    QCOMPARE(bar->value(), atDrop);
+    QVERIFY(atDrop < bar->maximum());
+}
+
 void TestInputAdders::sampleFiles_data()
 {
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<int>("opened");
-    QTest::newRow("Yes opens the folder") << MessageAnswer::Yes << 1;
-    QTest::newRow("No opens nothing") << MessageAnswer::No << 0;
+    QTest::addColumn<bool>("slow"); // each row takes a while, so they go in over several turns
+    QTest::newRow("Yes opens the folder") << MessageAnswer::Yes << 1 << false;
+    QTest::newRow("No opens nothing") << MessageAnswer::No << 0 << false;
+    QTest::newRow("asked once the rows are in") << MessageAnswer::No << 0 << true;
 }
 
 void TestInputAdders::sampleFiles()
 {
     QFETCH(MessageAnswer, answer);
     QFETCH(int, opened);
+    QFETCH(bool, slow);
     const QString samples = m_program->path() + QStringLiteral("/Samples");
     for (const char *file :
          {"clip2.wmv", "clip1.wmv", "notes.txt", "~lock.wmv", ".hidden.wmv", "sub/inner.wmv"})
@@ -552,11 +586,22 @@ void TestInputAdders::sampleFiles()
     for (const char *name : {".hidden.wmv", "clip1.wmv", "clip2.wmv", "notes.txt", "~lock.wmv"})
         once.append(samples + QLatin1Char('/') + QString::fromLatin1(name));
 
+    if (slow)
+        connect(&m_form->inputList(), &QAbstractItemModel::rowsInserted, this,
+                [] { QThread::msleep(2); });
+    QList<int> listedAtQuestion;
+    m_seams->messages.onShow = [&](const MessageRequest &) {
+        listedAtQuestion << m_form->inputList().rowCount();
+    };
+
     m_seams->messages.answers = {answer, answer};
     m_form->PushButton7->click();
+    WAIT_FOR_ADDS();
     QCOMPARE(rows(), once);
     m_form->PushButton7->click();
+    WAIT_FOR_ADDS();
     QCOMPARE(rows(), once + once);
+    QCOMPARE(listedAtQuestion, QList<int>({5, 10}));
 
     QCOMPARE(m_seams->messages.shown.size(), 2);
     const MessageRequest &question = m_seams->messages.shown.first();

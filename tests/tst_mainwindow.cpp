@@ -7,6 +7,7 @@
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
 #include "results/resultswindow.h"
+#include "settings/settings.h"
 #include "testenv.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +47,8 @@ private slots:
     void closingTheResultsWithAClipPlaying();
     void centreFormAllowsNegativeOffsets();
     void fitsTheScreen();
+    void abandonedSaveCopiesGoAtStartUp_data();
+    void abandonedSaveCopiesGoAtStartUp();
 
 private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
@@ -401,6 +405,36 @@ void TestMainWindow::fitsTheScreen()
     const QRect available = m_form->screen()->availableGeometry();
     if (available.height() >= kShortestScreenForWholeWindows)
         QVERIFY(m_form->frameGeometry().height() <= available.height());
+}
+
+void TestMainWindow::abandonedSaveCopiesGoAtStartUp_data()
+{
+    QTest::addColumn<bool>("stored"); // else the output folder is the default, the desktop
+    QTest::newRow("stored output folder") << true;
+    QTest::newRow("the desktop") << false;
+}
+
+void TestMainWindow::abandonedSaveCopiesGoAtStartUp()
+{
+    // A save killed half-way left its copy, named as this machine's saves name theirs and
+    // locked by nobody; the user's own files stay.
+    QFETCH(bool, stored);
+    QTemporaryDir out;
+    const QString folder = stored ? out.path() : m_dirs.desktop();
+    QFile::remove(settingsFilePath());
+    if (stored)
+        WriteSetting(QStringLiteral("Output Folder"), folder + QLatin1Char('/'));
+    QString host;
+    for (const QChar c : QSysInfo::machineHostName())
+        if (host.size() < 32 && (c.isLetterOrNumber() || c == u'-') && c.unicode() < 128)
+            host += c;
+    const QString partial = QStringLiteral(".clip.mp4.quenlide-%1-4321-AbCd1234.part")
+                                .arg(host.isEmpty() ? "host" : host);
+    QVERIFY(writeFile(folder + QLatin1Char('/') + partial, "half a copy"));
+    QVERIFY(writeFile(folder + QStringLiteral("/clip.mp4"), "the user's"));
+    MainWindow starting(m_seams->context(m_programFolder->path()));
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                              QStringList{"clip.mp4"}, 10000);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,6 +3,7 @@
 // to each screen the window goes to.
 #include "app/mainwindow.h"
 #include "fakeseams.h"
+#include "platform/qtseams.h"
 #include "results/playercontrols.h"
 #include "results/playerwidget.h"
 #include "results/resultswindow.h"
@@ -14,6 +15,7 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -31,6 +33,8 @@ private slots:
     void layoutInTwips();
     void pointer_data();
     void pointer();
+    void arrowOverABoxOutlastsTheWork_data();
+    void arrowOverABoxOutlastsTheWork();
     void accessibility_data();
     void accessibility();
     void followsTheScreen_data();
@@ -214,6 +218,42 @@ void TestWindows::pointer()
         QCOMPARE(seen.hotSpot(), QPoint(4, 1));
     operation.setValue(PointerDefault);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestWindows::arrowOverABoxOutlastsTheWork_data()
+{
+    QTest::addColumn<int>("works"); // long operations under way when the box opens
+    QTest::newRow("the one operation ends while the box is open") << 1;
+    QTest::newRow("one of two ends while the box is open") << 2;
+}
+
+void TestWindows::arrowOverABoxOutlastsTheWork()
+{
+    QFETCH(int, works);
+    const auto shape = [] {
+        return QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape())
+                                                 : -1;
+    };
+    auto first = std::make_unique<WindowPointer>();
+    WindowPointer second;
+    first->setValue(PointerHourglass);
+    second.setValue(works == 2 ? PointerHourglass : PointerDefault);
+    QList<int> seen; // over the box, then once the first operation has ended under it
+    QTimer::singleShot(0, this, [&] {
+        seen << shape();
+        first.reset();
+        seen << shape();
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Ok);
+    });
+    MessageRequest request;
+    request.text = QStringLiteral("Done.");
+    QtMessageBoxes().show(request);
+    seen << shape();
+    second.setValue(PointerDefault);
+    seen << shape();
+    QCOMPARE(seen, QList<int>({Qt::ArrowCursor, Qt::ArrowCursor,
+                               works == 2 ? int(Qt::WaitCursor) : -1, -1}));
 }
 
 void TestWindows::accessibility_data()

@@ -214,7 +214,9 @@ void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
         QVERIFY(QFile::link(elsewhere.path(), candidate + QStringLiteral("/sub")));
     }
 
+    // The next instance's folder, and the reclaim the run starts beside it.
     auto next = std::make_unique<WorkArea>(base.path());
+    reclaimLeftovers(base.path());
     const QString nextFolder = next->path();
     QCOMPARE(QFileInfo(nextFolder).absolutePath(), own);
     QVERIFY(QFileInfo(nextFolder)

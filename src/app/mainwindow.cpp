@@ -29,7 +29,8 @@
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
-      m_pointer(new WindowPointer(this)), m_adds(new AddQueue(this)),
+      m_runPointer(new WindowPointer(this)), m_walkPointer(new WindowPointer(this)),
+      m_adds(new AddQueue(this)),
       m_run(std::make_unique<BatchRun>(m_inputList, context.seams.messages, context.seams.random,
                                        context.seams.clock, context.programFolder, this))
 {
@@ -94,7 +95,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     connect(m_run.get(), &BatchRun::progressValueChanged, ProgressBar1, &QProgressBar::setValue);
     connect(m_run.get(), &BatchRun::progressTextChanged, ProgressBar1, &TextProgressBar::setText);
     connect(m_run.get(), &BatchRun::pointerChanged, this,
-            [this](int value) { m_pointer->setValue(value); });
+            [this](int value) { m_runPointer->setValue(value); });
     connect(m_run.get(), &BatchRun::progressed, this, [this](const BatchProgress &progress) {
         ProgressBar1->setDetail(progressDetail(progress));
     });
@@ -109,6 +110,8 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
             });
     });
     connect(m_run.get(), &BatchRun::finished, this, &MainWindow::showRunOutcome);
+    // Beside the run's reclaim of dead instances' work folders, made as this one is.
+    ResultsWindow::removeAbandonedSaveCopies();
 }
 
 MainWindow::~MainWindow() = default;
@@ -172,8 +175,9 @@ void MainWindow::finishEnding()
 {
     if (!m_runStopped || !m_resultsShutDown)
         return;
+    connect(m_run.get(), &BatchRun::workFilesDiscarded, this, &MainWindow::programEndRequested,
+            Qt::SingleShotConnection);
     m_run->discardWorkFiles();
-    emit programEndRequested();
 }
 
 void MainWindow::showRunOutcome(const BatchReport &report)
@@ -307,11 +311,15 @@ void MainWindow::cancelWalks()
     m_adds->cancel();
 }
 
-// What the list adders need from this window.
-static AdderWindow adderWindow(MainWindow *form)
+AdderWindow MainWindow::adderWindow()
 {
-    return AdderWindow{form->inputList(), form->context(), form,
-                       [form](int value) { form->pointer().setValue(value); }, form->adds()};
+    return AdderWindow{*m_inputList, m_context, this,
+                       [pointer = m_walkPointer](int value) { pointer->setValue(value); }, *m_adds};
+}
+
+int MainWindow::pointerValue() const
+{
+    return std::max(m_runPointer->value(), m_walkPointer->value());
 }
 
 void MainWindow::PushButton1_Click()
@@ -319,7 +327,7 @@ void MainWindow::PushButton1_Click()
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
-    AddFilesByDialog(handler, adderWindow(this));
+    AddFilesByDialog(handler, adderWindow());
 }
 
 void MainWindow::PushButton3_Click()
@@ -327,7 +335,7 @@ void MainWindow::PushButton3_Click()
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
-    AddFolderByExtension(handler, adderWindow(this));
+    AddFolderByExtension(handler, adderWindow());
 }
 
 void MainWindow::PushButton7_Click()
@@ -335,7 +343,7 @@ void MainWindow::PushButton7_Click()
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
-    AddSampleFiles(handler, adderWindow(this));
+    AddSampleFiles(handler, adderWindow());
 }
 
 void MainWindow::ListView1_OLEDragDrop(const QStringList &paths)

@@ -18,6 +18,7 @@ class QPushButton;
 class SplashWindow;
 class TextProgressBar;
 class WindowPointer;
+struct AdderWindow;
 
 // The main window: the input list, the adding buttons, "Start Converting" and the progress bar.
 class MainWindow : public QWidget {
@@ -40,7 +41,8 @@ public:
 
     const AppContext &context() const { return m_context; }
     InputList &inputList() const { return *m_inputList; }
-    WindowPointer &pointer() const { return *m_pointer; }
+    // The window's pointer value: the hourglass while a run or a folder walk is under way.
+    int pointerValue() const;
     // The adds to the list under way or waiting (folder walks, drops).
     AddQueue &adds() const { return *m_adds; }
     SplashWindow *splash() const { return m_splash.get(); }
@@ -83,6 +85,8 @@ protected:
 
 private:
     void ApplySkin();
+    // What the list adders need from this window.
+    AdderWindow adderWindow();
     void finishLoad();
     void layoutControls();
     // The run's last steps: when it converted something, the preview and the results in place
@@ -97,7 +101,9 @@ private:
 
     AppContext m_context;
     InputList *m_inputList = nullptr;
-    WindowPointer *m_pointer = nullptr;
+    // Each holds the hourglass for its own work, so the one that ends first leaves the other's.
+    WindowPointer *m_runPointer = nullptr;
+    WindowPointer *m_walkPointer = nullptr;
     AddQueue *m_adds = nullptr;
     QStringList m_startupFiles;
     std::unique_ptr<SplashWindow> m_splash;

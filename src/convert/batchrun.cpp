@@ -4,6 +4,7 @@
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
 #include "util/fileutil.h"
+#include "util/offthread.h"
 #include "util/systemerror.h"
 
 #include <QAbstractItemModel>
@@ -189,8 +190,14 @@ void BatchRun::discardWorkFiles()
     }
     m_workAreas.clear();
     // Instances that ended while this one ran may have left theirs; the next start may be far.
-    for (const QString &base : std::as_const(bases))
-        reclaimLeftovers(base);
+    // A slow temp folder holds up the pool, not the window.
+    runOffThread(
+        this,
+        [bases, name = ownProgramName()] {
+            for (const QString &base : bases)
+                reclaimLeftovers(base, name);
+        },
+        [this] { emit workFilesDiscarded(); });
 }
 
 QString BatchRun::workFolderIn(const QString &base)
@@ -203,6 +210,8 @@ QString BatchRun::workFolderIn(const QString &base)
             return area->path();
     }
     std::erase_if(m_workAreas, [](const auto &area) { return area->path().isEmpty(); });
+    // What dead instances left there goes meanwhile; the new folder is this one's own.
+    reclaimLeftoversInBackground(base);
     m_workAreas.push_back(std::make_unique<WorkArea>(base));
     const WorkArea &area = *m_workAreas.back();
     if (area.path().isEmpty()) {

@@ -102,13 +102,15 @@ public:
     void stop();
 
     // For the end of the program, once no run is active: removes every work file this program
-    // made, finished ones included, with their folders, and what instances that no longer run
-    // left beside them. No run starts after it.
+    // made, finished ones included, with their folders, and then, off this thread, what
+    // instances that no longer run left beside them; workFilesDiscarded() follows. No run
+    // starts after it.
     void discardWorkFiles();
 
-    // For the tests only: the converter confined as on a kernel without Landlock, and sources
-    // handed over unchecked, to show what the confinement holds on its own.
+    // For the tests only: the converter confined as on a kernel without Landlock or seccomp,
+    // and sources handed over unchecked, to show what the confinement holds on its own.
     void setFileSandboxForcedOff(bool off) { m_sandbox.setFileSandboxForcedOff(off); }
+    void setSocketFilterForcedOff(bool off) { m_sandbox.setSocketFilterForcedOff(off); }
     void setSourceCheckSkipped(bool skipped) { m_sourceCheckSkipped = skipped; }
 
 signals:
@@ -133,6 +135,8 @@ signals:
     void ended(const BatchReport &report);
     void finished(const BatchReport &report);
     void stopped();
+    // What discardWorkFiles() began is done.
+    void workFilesDiscarded();
 
 private:
     enum class State { Idle, Running, Stopping };

@@ -1,5 +1,6 @@
 #include "convert/processrunner.h"
 
+#include "util/offthread.h"
 #include "util/systemerror.h"
 
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -70,12 +72,18 @@ void signalGroup(pid_t group, int sig)
         ::kill(-group, sig);
 }
 
-// Whether a process of the group still runs. One that has ended but waits to be reaped (a
-// wrapper's orphan whose new parent is slow to reap) no longer runs and is not counted. The
-// kernel tells only whether the group has members, zombies included, so /proc is read.
-bool groupAlive(pid_t group)
+// Whether the group has members, zombies included: one system call.
+bool groupHasMembers(pid_t group)
 {
-    if (group <= 0 || ::kill(-group, 0) != 0)
+    return group > 0 && ::kill(-group, 0) == 0;
+}
+
+// Whether a process of the group still runs. One that has ended but waits to be reaped (a
+// wrapper's orphan whose new parent is slow to reap, or never reaps) no longer runs and is not
+// counted. Only /proc tells a zombie from a running member.
+bool groupRuns(pid_t group)
+{
+    if (!groupHasMembers(group))
         return false;
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -262,6 +270,7 @@ void ProcessRunner::stop(std::chrono::milliseconds grace)
 void ProcessRunner::beginStop()
 {
     m_state = State::Stopping;
+    ++m_stopCount;
     m_poll.stop();
     m_pause.stop();
     m_killed = false;
@@ -274,12 +283,29 @@ void ProcessRunner::beginStop()
 
 void ProcessRunner::watchGroup()
 {
-    if (m_ended && !groupAlive(m_group)) {
+    if (m_killed && m_sinceKill.elapsed() > kAfterKillWaitMs) {
         endStop();
         return;
     }
-    if (m_killed && m_sinceKill.elapsed() > kAfterKillWaitMs)
+    if (!m_ended)
+        return;
+    if (!groupHasMembers(m_group)) {
         endStop();
+        return;
+    }
+    // Members are left; whether any still runs takes reading all of /proc, done on the pool,
+    // one reading at a time. A reading that comes back after this stop has ended is dropped.
+    if (m_groupReading)
+        return;
+    m_groupReading = true;
+    auto runs = std::make_shared<bool>(true);
+    runOffThread(
+        this, [group = m_group, runs] { *runs = groupRuns(group); },
+        [this, runs, stop = m_stopCount] {
+            m_groupReading = false;
+            if (m_state == State::Stopping && stop == m_stopCount && !*runs)
+                endStop();
+        });
 }
 
 void ProcessRunner::endStop()

@@ -97,6 +97,8 @@ private:
     bool m_ended = false;
     bool m_stopWanted = false; // asked while the program was still being started
     bool m_killed = false;
+    bool m_groupReading = false; // a reading of /proc for the group is under way
+    quint64 m_stopCount = 0;
     std::chrono::milliseconds m_grace = kDefaultGrace;
     QTimer m_poll;       // the count while the program runs
     QTimer m_pause;      // the last pause before the result

@@ -294,7 +294,6 @@ void reclaimLeftoversInBackground(const QString &base)
 WorkArea::WorkArea(const QString &base) : m_base(base)
 {
     const QString shared = privateWorkFolder(base);
-    reclaimLeftovers(base);
     // The name carries the process id: until the lock exists, that is what tells others the
     // folder is being made. Should something that is not this user's private folder stand in
     // its place, the folder goes beside it, owner-only like every QTemporaryDir.

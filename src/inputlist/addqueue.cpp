@@ -110,7 +110,8 @@ AddQueue::AddQueue(QObject *parent) : QObject(parent)
 
 AddQueue::~AddQueue()
 {
-    cancel();
+    // What the adds hold around their rows belongs to the window, which is going too.
+    drop();
     m_ended.clear();
 }
 
@@ -122,6 +123,17 @@ void AddQueue::add(AddRequest request)
 }
 
 void AddQueue::cancel()
+{
+    // The add under way takes back what it set up around its rows (the hourglass).
+    std::function<void()> cancelled;
+    if (!m_adds.empty() && m_adds.front().started)
+        cancelled = std::move(m_adds.front().request.cancelled);
+    drop();
+    if (cancelled)
+        cancelled();
+}
+
+void AddQueue::drop()
 {
     ++m_generation;
     m_adds.clear();

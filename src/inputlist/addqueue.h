@@ -28,9 +28,10 @@ struct AddItem {
 // One add: its items, in order, and what the adder does around them.
 struct AddRequest {
     QList<AddItem> items;
-    std::function<void(const QString &row)> addRow;             // appends one row
-    std::function<void()> started;                              // before the first row
-    std::function<void()> finished;                             // after the last row
+    std::function<void(const QString &row)> addRow; // appends one row
+    std::function<void()> started;                  // before the first row
+    std::function<void()> finished;                 // after the last row
+    std::function<void()> cancelled; // instead, when the add is cancelled once started
     std::function<void(const QString &description)> walkFailed; // a folder walk broke off
 };
 
@@ -46,12 +47,13 @@ public:
     explicit AddQueue(QObject *parent = nullptr);
     ~AddQueue() override;
 
-    // With nothing else waiting the add starts at once, and rows known at once (files, not
-    // folders) are in the list when this returns.
+    // With nothing else waiting the add starts at once; its rows go in over as many turns as
+    // they need, and `finished` says when they are all in.
     void add(AddRequest request);
     // True while an add is under way or waiting.
     bool isBusy() const { return !m_adds.empty(); }
-    // Ends every add at once: no further row is added and nothing more of them runs.
+    // Ends every add at once: no further row is added, and of what they run only the add under
+    // way's `cancelled`.
     void cancel();
 
 signals:
@@ -66,6 +68,7 @@ private:
     };
 
     void pump();
+    void drop();
     void scheduleTurn();
     void startItem(const AddItem &item);
     void startWalk(const QString &entry, const QString &pattern);

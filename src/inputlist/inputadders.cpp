@@ -109,6 +109,8 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
     add.finished = [walk, setPointer = window.setPointer] {
         walk->step(132, [&] { setPointer(0); });
     };
+    // Cut short (the program ending), the walk still takes its hourglass back.
+    add.cancelled = add.finished;
     window.adds.add(std::move(add));
 }
 
@@ -120,25 +122,29 @@ void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window)
         for (const QString &name : ListFiles(samples, QStringLiteral("*.*")))
             rows.append(samples + QLatin1Char('/') + name);
     });
-    window.adds.add(rowsAdd(std::make_shared<TrappingHandler>(handler), window.list, rows, 104));
-
-    // Asked on every click, also when there was nothing to add.
-    MessageAnswer answer = MessageAnswer::No;
-    handler.step(106, [&] {
-        MessageRequest question;
-        question.parent = window.owner;
-        question.text = adderText(kOpenSamplesQuestion);
-        question.title = kApplicationTitle;
-        question.buttons = MessageButtons::YesNo;
-        question.icon = MessageIcon::None;
-        question.defaultButton = MessageAnswer::Yes;
-        answer = window.context.seams.messages.show(question);
-    });
-    handler.step(108, [&] {
-        // Handed to the desktop and not waited for; its outcome is not looked at.
-        if (answer == MessageAnswer::Yes)
-            window.context.seams.desktop.open(QUrl::fromLocalFile(samples + QLatin1Char('/')));
-    });
+    const auto rowsHandler = std::make_shared<TrappingHandler>(handler);
+    AddRequest add = rowsAdd(rowsHandler, window.list, rows, 104);
+    // Asked on every click, also when there was nothing to add, once the rows are in the list
+    // (many go in over several turns of the event loop). Not when the add is cut short.
+    add.finished = [rowsHandler, samples, owner = window.owner, &seams = window.context.seams] {
+        MessageAnswer answer = MessageAnswer::No;
+        rowsHandler->step(106, [&] {
+            MessageRequest question;
+            question.parent = owner;
+            question.text = adderText(kOpenSamplesQuestion);
+            question.title = kApplicationTitle;
+            question.buttons = MessageButtons::YesNo;
+            question.icon = MessageIcon::None;
+            question.defaultButton = MessageAnswer::Yes;
+            answer = seams.messages.show(question);
+        });
+        rowsHandler->step(108, [&] {
+            // Handed to the desktop and not waited for; its outcome is not looked at.
+            if (answer == MessageAnswer::Yes)
+                seams.desktop.open(QUrl::fromLocalFile(samples + QLatin1Char('/')));
+        });
+    };
+    window.adds.add(std::move(add));
 }
 
 void AddDroppedItems(AddQueue &adds, InputList &list, const QStringList &paths)

@@ -12,9 +12,10 @@ class TrappingHandler;
 class QWidget;
 
 // The ways of filling the input list, apart from the window that owns the buttons. Each adder
-// asks its questions at once and hands its rows to the window's add queue, which appends them
-// one at a time with InputList::AddInputFile at the list's then-current end, after the rows of
-// the adds asked for before it. A Clear or a removal during a folder walk leaves a sound list.
+// asks the questions that decide its rows at once and hands its rows to the window's add queue,
+// which appends them one at a time with InputList::AddInputFile at the list's then-current end,
+// after the rows of the adds asked for before it. A Clear or a removal during a folder walk
+// leaves a sound list.
 
 // The adders' texts, translated where they are shown (adderText()).
 inline constexpr const char *kAddFilesTitle =
@@ -55,8 +56,8 @@ void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window);
 // after this returns.
 void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window);
 
-// "Load Sample/Example Files": every file of "Samples" beside the program, then the offer to
-// open that folder on the desktop. Steps numbered 100 to 108.
+// "Load Sample/Example Files": every file of "Samples" beside the program, then, once they are
+// all in the list, the offer to open that folder on the desktop. Steps numbered 100 to 108.
 void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window);
 
 // Files and folders dropped on the list, in the dropped order: a file is added as dropped, a

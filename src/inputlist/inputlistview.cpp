@@ -75,6 +75,9 @@ void InputListView::dragEnterEvent(QDragEnterEvent *event)
 
 void InputListView::dragMoveEvent(QDragMoveEvent *event)
 {
+    // The view's own handling scrolls a long list while the drag nears its edge; whether the
+    // drop is taken is decided here, not by the model.
+    FocusFramedTreeView::dragMoveEvent(event);
     if (localFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
@@ -84,6 +87,7 @@ void InputListView::dragMoveEvent(QDragMoveEvent *event)
 
 void InputListView::dropEvent(QDropEvent *event)
 {
+    stopAutoScroll();
     const QStringList paths = localFiles(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();

@@ -1,5 +1,7 @@
 #include "platform/qtseams.h"
 
+#include "platform/programpointer.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -48,10 +50,9 @@ MessageAnswer QtMessageBoxes::show(const MessageRequest &request)
         box.setStandardButtons(QMessageBox::Ok);
     }
     // A long operation's hourglass shows over every window; over the box the user must answer
-    // the ordinary arrow shows instead.
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    // the ordinary arrow shows instead, as over the dialogs below.
+    const ArrowOverBox arrow;
     const int answer = box.exec();
-    QGuiApplication::restoreOverrideCursor();
     switch (answer) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
@@ -66,6 +67,7 @@ QString QtTextPrompt::ask(QWidget *parent, const QString &prompt, const QString 
                           const QString &defaultText)
 {
     bool ok = false;
+    const ArrowOverBox arrow;
     const QString answer = QInputDialog::getText(parent, title, displayText(prompt),
                                                  QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
@@ -79,6 +81,7 @@ QStringList QtFileDialog::openFiles(QWidget *parent, const QString &title, const
     // Qt's own dialog matches "*.wmv" without regard to case, so CLIP.WMV is offered too.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    const ArrowOverBox arrow;
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -86,6 +89,7 @@ QStringList QtFileDialog::openFiles(QWidget *parent, const QString &title, const
 
 QString QtFolderPicker::pickFolder(QWidget *parent, const QString &title)
 {
+    const ArrowOverBox arrow;
     return QFileDialog::getExistingDirectory(
         parent, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }

@@ -7,6 +7,7 @@
 #include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
+#include "util/offthread.h"
 #include "util/twips.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
@@ -21,7 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
@@ -31,16 +32,21 @@
 
 static const QString kOutputFolderKey = QStringLiteral("Output Folder");
 
-// One "Save Results": the results go one at a time, each copied on a thread of its own, so the
-// window keeps drawing and answering while gigabytes are written.
+// One "Save Results": the results go one at a time, copied on a thread of the save's own, so
+// the window keeps drawing and answering while gigabytes are written.
 struct SaveJob {
+    SaveJob() { copier.setMaxThreadCount(1); }
+
     QString folder;
     int total = 0;
     int next = 0;
     int saved = 0;
-    std::unique_ptr<QThread> copier;
+    bool copying = false;
     std::exception_ptr failure; // written by the copier, read once it has finished
     std::atomic<bool> cancel{false};
+    // Its one thread serves every copy of the save. Last, so that it goes first: going, it
+    // waits for the copy under way, which writes into the members above.
+    QThreadPool copier;
 };
 
 namespace {
@@ -139,9 +145,9 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
 
 ResultsWindow::~ResultsWindow()
 {
-    if (m_save && m_save->copier) {
+    if (m_save) {
         m_save->cancel = true;
-        m_save->copier->wait();
+        m_save->copier.waitForDone();
     }
 }
 
@@ -189,6 +195,19 @@ void ResultsWindow::Form_Load()
     Text1->setText(ReadSetting(kOutputFolderKey, desktop));
     m_results->setHeaderText(tr("Preview"));
     ListView1->header()->resizeSection(0, twipsToPixels(6500, windowDpi(this)));
+}
+
+void ResultsWindow::removeAbandonedSaveCopies()
+{
+    QThreadPool::globalInstance()->start([] {
+        try {
+            if (const QString folder = ReadSetting(kOutputFolderKey, GetDesktopPath());
+                !folder.isEmpty())
+                removeAbandonedPartialCopies(folder);
+        } catch (const QuenlideError &) {
+            // An unreadable store names no folder; the next save into one cleans it.
+        }
+    });
 }
 
 QStringList ResultsWindow::mColMP4Files() const
@@ -271,18 +290,21 @@ void ResultsWindow::startNextCopy()
         });
         const QString source = m_results->workPath(job.next);
         const bool first = job.next == 0;
-        job.copier.reset(QThread::create([&job, source, destination, first] {
-            try {
-                // A save killed half-way left its temporary file; this program's own to remove.
-                if (first)
-                    removeAbandonedPartialCopies(job.folder);
-                saveResultCopy(source, destination, &job.cancel);
-            } catch (...) {
-                job.failure = std::current_exception();
-            }
-        }));
-        connect(job.copier.get(), &QThread::finished, this, &ResultsWindow::copyFinished);
-        job.copier->start();
+        job.copying = true;
+        runOffThread(
+            this,
+            [&job, source, destination, first] {
+                try {
+                    // A save killed half-way left its temporary file; this program's own to
+                    // remove.
+                    if (first)
+                        removeAbandonedPartialCopies(job.folder);
+                    saveResultCopy(source, destination, &job.cancel);
+                } catch (...) {
+                    job.failure = std::current_exception();
+                }
+            },
+            [this] { copyFinished(); }, &job.copier);
         return;
     }
     const int saved = job.saved;
@@ -299,7 +321,7 @@ void ResultsWindow::startNextCopy()
 void ResultsWindow::copyFinished()
 {
     SaveJob &job = *m_save;
-    job.copier.reset();
+    job.copying = false;
     const std::exception_ptr failure = std::exchange(job.failure, nullptr);
     if (!m_shuttingDown) {
         // The report of a failed copy is dismissed before the next copy starts.
@@ -385,7 +407,7 @@ void ResultsWindow::shutDown()
 void ResultsWindow::finishShutDown()
 {
     // A copy that runs must stop first; a save whose report is open has nothing left to write.
-    if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->copier))
+    if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->copying))
         return;
     m_shutDownFinished = true;
     for (const QString &path : m_results->workPaths()) {

@@ -28,6 +28,9 @@ public:
 
     // The window's own start-up; run once, when a run first touches the window.
     void Form_Load();
+    // Removes, on the thread pool, what saves that were killed half-way left in the stored
+    // output folder. For the program's start, long before this window is made.
+    static void removeAbandonedSaveCopies();
 
     ResultsModel &results() const { return *m_results; }
     // The work paths of the results, in the order of the results list's rows.

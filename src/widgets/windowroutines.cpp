@@ -1,5 +1,6 @@
 #include "widgets/windowroutines.h"
 
+#include "platform/programpointer.h"
 #include "util/fileutil.h"
 #include "widgets/cursorfile.h"
 
@@ -132,9 +133,9 @@ void WindowPointer::setValue(int value)
         return;
     m_busy = busy;
     if (busy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ProgramPointer::holdBusy();
     else
-        QGuiApplication::restoreOverrideCursor();
+        ProgramPointer::releaseBusy();
 }
 
 void setHandPointer(std::initializer_list<QWidget *> controls, const QString &path)

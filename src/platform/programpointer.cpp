@@ -1,0 +1,54 @@
+#include "platform/programpointer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <optional>
+
+namespace {
+
+int g_busy = 0;
+int g_boxes = 0;
+std::optional<Qt::CursorShape> g_shown; // what this program has put on the stack
+
+void update()
+{
+    const std::optional<Qt::CursorShape> wanted = g_boxes > 0  ? std::optional(Qt::ArrowCursor)
+                                                  : g_busy > 0 ? std::optional(Qt::WaitCursor)
+                                                               : std::nullopt;
+    if (wanted == g_shown)
+        return;
+    if (!wanted)
+        QGuiApplication::restoreOverrideCursor();
+    else if (!g_shown)
+        QGuiApplication::setOverrideCursor(*wanted);
+    else
+        QGuiApplication::changeOverrideCursor(*wanted);
+    g_shown = wanted;
+}
+
+} // namespace
+
+void ProgramPointer::holdBusy()
+{
+    ++g_busy;
+    update();
+}
+
+void ProgramPointer::releaseBusy()
+{
+    if (g_busy > 0)
+        --g_busy;
+    update();
+}
+
+ArrowOverBox::ArrowOverBox()
+{
+    ++g_boxes;
+    update();
+}
+
+ArrowOverBox::~ArrowOverBox()
+{
+    --g_boxes;
+    update();
+}
