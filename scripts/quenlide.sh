@@ -19,7 +19,7 @@ packages=(
     desktop-file-utils dpkg-dev file
     # Called by the tests, checks and benchmarks (scripts/check_setup.sh keeps this in step
     # with their `require` lines).
-    strace procps lintian appstream bc xdotool binutils clang-format python3
+    strace procps lintian appstream bc xdotool x11-utils binutils clang-format python3
     # Private message buses and stand-ins for the desktop's services.
     dbus-daemon python3-dbusmock
     # Wayland and window-manager runs of the program.

@@ -10,13 +10,19 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFontDatabase>
+#include <QThreadPool>
+#include <QTimer>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Reading the system's fonts takes longer than the rest of the start-up; it runs meanwhile,
+    // and the window's first text waits only for what is left of it.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("Quenlide"));
     QApplication::setOrganizationName(QStringLiteral("Tallowick"));
-    QApplication::setWindowIcon(applicationIcon());
     // Ties the windows to their menu entry (Wayland app id, X11 class) for docks and icons.
     QGuiApplication::setDesktopFileName(QStringLiteral("quenlide"));
     // The program ends when the main window closes, or the results window after its clean-up,
@@ -28,10 +34,10 @@ int main(int argc, char *argv[])
                         programFolderPath() + QStringLiteral("/translations"));
 
     QtSeams seams;
-    // Made before the window and gone after it, so the window may use it to its end.
-    DesktopSession desktop(DesktopSession::userSessionBus(), QDBusConnection::systemBus());
+    // Made once the window is on its way (connecting to the buses can wait: nothing needs them
+    // before a run) and gone after the window, so the window may use it to its end.
+    std::optional<DesktopSession> desktop;
     MainWindow form(AppContext{seams.seams(), programFolderPath()});
-    form.setDesktopSession(desktop);
     QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);
     // A kill, the end of the desktop session or Ctrl+C leave as closing the window does.
     EndSignals endSignals;
@@ -41,6 +47,12 @@ int main(int argc, char *argv[])
     form.setStartupFiles(commandLinePaths(QApplication::arguments().mid(1), QDir::currentPath()));
     // Returns while the splash shows; the window shows itself when the splash is over.
     form.Form_Load();
+    QTimer::singleShot(0, &app, [&desktop, &form] {
+        desktop.emplace(DesktopSession::userSessionBus(), QDBusConnection::systemBus());
+        form.setDesktopSession(*desktop);
+        // For the boxes and dialogs; the windows draw their own.
+        QApplication::setWindowIcon(applicationIcon());
+    });
     // The way out has stopped the converter and the player and removed the work files before
     // the loop ends; the windows are taken down as main returns.
     return QApplication::exec();

@@ -110,8 +110,9 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
             });
     });
     connect(m_run.get(), &BatchRun::finished, this, &MainWindow::showRunOutcome);
-    // Beside the run's reclaim of dead instances' work folders, made as this one is.
-    ResultsWindow::removeAbandonedSaveCopies();
+    // Beside the run's reclaim of dead instances' work folders, from the event loop as that is.
+    QMetaObject::invokeMethod(
+        this, [] { ResultsWindow::removeAbandonedSaveCopies(); }, Qt::QueuedConnection);
 }
 
 MainWindow::~MainWindow() = default;
@@ -249,8 +250,11 @@ void MainWindow::layoutControls()
     const QRect list = twipsRect(120, 120, 7800, 2295, dpi);
     const int fullHeight = twipsToPixels(4560, dpi);
     const int excess = std::max(0, fullHeight - availableClientHeight(this));
-    const int listMinimum = ListView1->fontMetrics().height() * 4;
-    const int cut = heightToGiveUp(excess, list.height(), listMinimum);
+    // The font is measured only when needed: reading the system's fonts can wait until the
+    // window has mapped.
+    const int cut =
+        excess > 0 ? heightToGiveUp(excess, list.height(), ListView1->fontMetrics().height() * 4)
+                   : 0;
 
     setFixedSize(twipsToPixels(8040, dpi), fullHeight - cut);
     ListView1->setGeometry(list.adjusted(0, 0, 0, -cut));
@@ -267,10 +271,6 @@ void MainWindow::Form_Load()
     ApplySkin();
     CentreForm(this);
     setWindowTitle(QStringLiteral("Quenlide"));
-    setWindowIcon(applicationIcon());
-    // The hand over the buttons; the list and the bare window keep the default pointer.
-    setHandPointer({PushButton1, PushButton2, PushButton3, PushButton6, PushButton7},
-                   m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
     m_splash = std::make_unique<SplashWindow>(m_context);
     connect(m_splash.get(), &SplashWindow::finished, this, &MainWindow::finishLoad);
@@ -282,6 +282,11 @@ void MainWindow::finishLoad()
     m_inputList->setHeaderText(tr(" WMV File(s)"));
     ListView1->header()->resizeSection(0, twipsToPixels(7000, windowDpi(this)));
     show();
+    // Once the window is on its way to the screen: neither is needed before it maps.
+    setWindowIcon(applicationIcon());
+    // The hand over the buttons; the list and the bare window keep the default pointer.
+    setHandPointer({PushButton1, PushButton2, PushButton3, PushButton6, PushButton7},
+                   m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     if (!m_startupFiles.isEmpty())
         ListView1_OLEDragDrop(std::exchange(m_startupFiles, {}));
 }

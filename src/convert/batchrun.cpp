@@ -165,7 +165,10 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
     connect(m_runner.get(), &ProcessRunner::finished, this, &BatchRun::converterEnded);
     connect(m_runner.get(), &ProcessRunner::errorOutput, this, &BatchRun::converterSaid);
     connect(m_runner.get(), &ProcessRunner::stopped, this, &BatchRun::endStop);
-    reclaimLeftoversInBackground(workFolderBase());
+    // From the event loop: the program's start (its window mapping) need not share the
+    // processor with it.
+    QMetaObject::invokeMethod(
+        this, [] { reclaimLeftoversInBackground(workFolderBase()); }, Qt::QueuedConnection);
 }
 
 BatchRun::~BatchRun()
