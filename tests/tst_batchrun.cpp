@@ -912,28 +912,22 @@ void TestBatchRun::converterIsConfined_data()
             QList<QByteArray>{"no sandbox: ", "no Landlock: ", "sandbox: "}.at(confinement);
         const int files = confinement == 2 ? EACCES : 0;
         const int sockets = confinement > 0 ? EACCES : 0;
-        QTest::newRow(mode + "read a private file beside the source")
-            << confinement << QByteArray("FAKECONVERTER_TRY_READ") << QByteArray("secret")
-            << QByteArray("read") << files;
-        QTest::newRow(mode + "read a file in the home folder")
-            << confinement << QByteArray("FAKECONVERTER_TRY_READ") << QByteArray("home")
-            << QByteArray("read") << files;
-        QTest::newRow(mode + "write outside the work folder")
-            << confinement << QByteArray("FAKECONVERTER_TRY_WRITE") << QByteArray("planted")
-            << QByteArray("write") << files;
-        QTest::newRow(mode + "read a file swapped in after the check")
-            << confinement << QByteArray("FAKECONVERTER_AWAIT_SWAP") << QByteArray("1")
-            << QByteArray("swapped") << files;
-        QTest::newRow(mode + "connect to a local port")
-            << confinement << QByteArray("FAKECONVERTER_TRY_CONNECT") << QByteArray("port")
-            << QByteArray("connect") << sockets;
-        QTest::newRow(mode + "connect to a unix socket")
-            << confinement << QByteArray("FAKECONVERTER_TRY_CONNECT_UNIX") << QByteArray("socket")
-            << QByteArray("unix") << sockets;
+        const auto row = [&](const char *name, const char *variable, const char *target,
+                             const char *attempt, int error) {
+            QTest::newRow(mode + name) << confinement << QByteArray(variable) << QByteArray(target)
+                                       << QByteArray(attempt) << error;
+        };
+        row("read a private file beside the source", "FAKECONVERTER_TRY_READ", "secret", "read",
+            files);
+        row("read a file in the home folder", "FAKECONVERTER_TRY_READ", "home", "read", files);
+        row("write outside the work folder", "FAKECONVERTER_TRY_WRITE", "planted", "write", files);
+        row("read a file swapped in after the check", "FAKECONVERTER_AWAIT_SWAP", "1", "swapped",
+            files);
+        row("connect to a local port", "FAKECONVERTER_TRY_CONNECT", "port", "connect", sockets);
+        row("connect to a unix socket", "FAKECONVERTER_TRY_CONNECT_UNIX", "socket", "unix",
+            sockets);
         if (confinement > 0)
-            QTest::newRow(mode + "set up an io_uring")
-                << confinement << QByteArray("FAKECONVERTER_TRY_IO_URING") << QByteArray("1")
-                << QByteArray("io_uring") << ENOSYS;
+            row("set up an io_uring", "FAKECONVERTER_TRY_IO_URING", "1", "io_uring", ENOSYS);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QMediaPlayer>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -424,10 +425,8 @@ void TestMainWindow::abandonedSaveCopiesGoAtStartUp()
     QFile::remove(settingsFilePath());
     if (stored)
         WriteSetting(QStringLiteral("Output Folder"), folder + QLatin1Char('/'));
-    QString host;
-    for (const QChar c : QSysInfo::machineHostName())
-        if (host.size() < 32 && (c.isLetterOrNumber() || c == u'-') && c.unicode() < 128)
-            host += c;
+    const QString host =
+        QSysInfo::machineHostName().remove(QRegularExpression("[^A-Za-z0-9-]")).left(32);
     const QString partial = QStringLiteral(".clip.mp4.quenlide-%1-4321-AbCd1234.part")
                                 .arg(host.isEmpty() ? "host" : host);
     QVERIFY(writeFile(folder + QLatin1Char('/') + partial, "half a copy"));

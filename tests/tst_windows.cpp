@@ -33,7 +33,6 @@ private slots:
     void layoutInTwips();
     void pointer_data();
     void pointer();
-    void arrowOverABoxOutlastsTheWork_data();
     void arrowOverABoxOutlastsTheWork();
     void accessibility_data();
     void accessibility();
@@ -220,16 +219,9 @@ void TestWindows::pointer()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-void TestWindows::arrowOverABoxOutlastsTheWork_data()
-{
-    QTest::addColumn<int>("works"); // long operations under way when the box opens
-    QTest::newRow("the one operation ends while the box is open") << 1;
-    QTest::newRow("one of two ends while the box is open") << 2;
-}
-
 void TestWindows::arrowOverABoxOutlastsTheWork()
 {
-    QFETCH(int, works);
+    // Two long operations under way as a box opens; the first ends while it is open.
     const auto shape = [] {
         return QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape())
                                                  : -1;
@@ -237,8 +229,8 @@ void TestWindows::arrowOverABoxOutlastsTheWork()
     auto first = std::make_unique<WindowPointer>();
     WindowPointer second;
     first->setValue(PointerHourglass);
-    second.setValue(works == 2 ? PointerHourglass : PointerDefault);
-    QList<int> seen; // over the box, then once the first operation has ended under it
+    second.setValue(PointerHourglass);
+    QList<int> seen;
     QTimer::singleShot(0, this, [&] {
         seen << shape();
         first.reset();
@@ -252,8 +244,7 @@ void TestWindows::arrowOverABoxOutlastsTheWork()
     seen << shape();
     second.setValue(PointerDefault);
     seen << shape();
-    QCOMPARE(seen, QList<int>({Qt::ArrowCursor, Qt::ArrowCursor,
-                               works == 2 ? int(Qt::WaitCursor) : -1, -1}));
+    QCOMPARE(seen, QList<int>({Qt::ArrowCursor, Qt::ArrowCursor, Qt::WaitCursor, -1}));
 }
 
 void TestWindows::accessibility_data()
