@@ -83,8 +83,6 @@ bool groupHasMembers(pid_t group)
 // counted. Only /proc tells a zombie from a running member.
 bool groupRuns(pid_t group)
 {
-    if (!groupHasMembers(group))
-        return false;
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         QFile stat(it.next() + QStringLiteral("/stat"));

@@ -1,5 +1,6 @@
 #include "widgets/appicon.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -93,8 +94,13 @@ QImage renderApplicationIcon(int size)
 
 QIcon applicationIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(renderApplicationIcon(size)));
+    // Drawn once: every window and box shows the same picture. Let go as the application object
+    // goes, before the window system its pixmaps were made for.
+    static QIcon icon;
+    if (icon.isNull()) {
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            icon.addPixmap(QPixmap::fromImage(renderApplicationIcon(size)));
+        qAddPostRoutine([] { icon = QIcon(); });
+    }
     return icon;
 }
