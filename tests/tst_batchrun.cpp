@@ -34,6 +34,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +56,6 @@ private slots:
     void workNamesAreRedrawnWhileTaken();
     void progressFollowsTheRows();
     void walkEndingDuringTheRunLeavesItsHourglass();
-    void rowsAddedDuringTheRun();
     void firstSourceMissing();
     void failedConversions_data();
     void failedConversions();
@@ -75,8 +75,8 @@ private slots:
     void closingStopsTheConverter();
     void killedProgramLeavesNoConverter();
     void secondStartDoesNothing();
-    void rowsRemovedDuringTheRun_data();
-    void rowsRemovedDuringTheRun();
+    void listEditedDuringTheRun_data();
+    void listEditedDuringTheRun();
     void converterIsConfined_data();
     void converterIsConfined();
     void stopEndsTheRun_data();
@@ -368,23 +368,6 @@ void TestBatchRun::progressFollowsTheRows()
         QVERIFY2(waiting.match(text).hasMatch(), qPrintable(text));
 }
 
-void TestBatchRun::rowsAddedDuringTheRun()
-{
-    // The bar divides by the rows there are now; the walk ends at the rows there were.
-    m_env->set("FAKECONVERTER_SLEEP_MS", "200");
-    for (int i = 0; i < 3; ++i)
-        m_form->inputList().AddInputFile(source(QStringLiteral("c%1.wmv").arg(i)));
-    QTimer::singleShot(80, [&] { m_form->inputList().AddInputFile(source("late.wmv")); });
-    QSignalSpy values(m_form->ProgressBar1, &QProgressBar::valueChanged);
-    start();
-    QList<int> seen;
-    for (const auto &arguments : values)
-        seen.append(arguments.first().toInt());
-    QCOMPARE(seen, QList<int>({33, 50, 75, 0}));
-    QCOMPARE(calls().size(), 3);
-    QCOMPARE(m_form->resultsWindow()->results().count(), 3);
-}
-
 void TestBatchRun::firstSourceMissing()
 {
     const QString gone = m_files->filePath(QStringLiteral("gone.wmv"));
@@ -412,6 +395,11 @@ void TestBatchRun::firstSourceMissing()
     QVERIFY(resultsWindow->isVisible());
     QVERIFY(!m_form->isVisible());
     QCOMPARE(workFiles().size(), 1);
+    // Back in the list, each row says how it went.
+    const InputList &list = m_form->inputList();
+    QCOMPARE(list.index(0).data(Qt::AccessibleDescriptionRole).toString(),
+             "Not converted: the converter failed with exit code 1");
+    QCOMPARE(list.index(1).data(Qt::AccessibleDescriptionRole).toString(), "Converted");
 }
 
 void TestBatchRun::failedConversions_data()
@@ -869,28 +857,66 @@ void TestBatchRun::secondStartDoesNothing()
     QVERIFY(!m_form->batchRun().isActive());
 }
 
-void TestBatchRun::rowsRemovedDuringTheRun_data()
+void TestBatchRun::listEditedDuringTheRun_data()
 {
-    QTest::addColumn<bool>("clearAll");
+    // While file `during` (from 0) of r0, r1, r2 converts: row `removed` goes (-1: none), or
+    // the list is cleared, then rows `added` are added.
+    QTest::addColumn<int>("during");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("converted");
-    QTest::newRow("list cleared") << true << QStringList{"r0.mp4"};
-    QTest::newRow("middle row removed") << false << QStringList{"r0.mp4", "r2.mp4"};
+    QTest::addColumn<QList<int>>("barValues");
+    const QStringList all{"r0.mp4", "r1.mp4", "r2.mp4"};
+    QTest::newRow("row ahead removed") << 0 << 1 << false << QStringList()
+                                       << QStringList{"r0.mp4", "r2.mp4"} << QList<int>{33, 100, 0};
+    QTest::newRow("converted row removed")
+        << 1 << 0 << false << QStringList() << all << QList<int>{33, 67, 100, 0};
+    QTest::newRow("row under way removed")
+        << 1 << 1 << false << QStringList() << all << QList<int>{33, 67, 100, 0};
+    QTest::newRow("list cleared") << 0 << -1 << true << QStringList() << QStringList{"r0.mp4"}
+                                  << QList<int>{33, 0};
+    QTest::newRow("list cleared, then a folder's rows added")
+        << 0 << -1 << true << QStringList{"n0.wmv", "n1.wmv"}
+        << QStringList{"r0.mp4", "n0.mp4", "n1.mp4"} << QList<int>{33, 67, 100, 0};
+    QTest::newRow("row added") << 0 << -1 << false << QStringList{"late.wmv"}
+                               << all + QStringList{"late.mp4"} << QList<int>{33, 50, 75, 100, 0};
 }
 
-void TestBatchRun::rowsRemovedDuringTheRun()
+void TestBatchRun::listEditedDuringTheRun()
 {
-    QFETCH(bool, clearAll);
+    QFETCH(int, during);
+    QFETCH(int, removed);
+    QFETCH(bool, cleared);
+    QFETCH(QStringList, added);
     QFETCH(QStringList, converted);
+    QFETCH(QList<int>, barValues);
     m_env->set("FAKECONVERTER_SLEEP_MS", "250");
+    InputList &list = m_form->inputList();
     for (int i = 0; i < 3; ++i)
-        m_form->inputList().AddInputFile(source(QStringLiteral("r%1.wmv").arg(i)));
-    QTimer::singleShot(100, [&] {
-        if (clearAll)
-            m_form->PushButton6->click();
-        else
-            m_form->inputList().removeInputRow(1);
+        list.AddInputFile(source(QStringLiteral("r%1.wmv").arg(i)));
+    ConversionState underWay = ConversionState::None;
+    connect(&m_form->batchRun(), &BatchRun::rowStarted, this, [&](int done) {
+        if (done != during)
+            return;
+        // Once the file's converter is under way.
+        QTimer::singleShot(0, this, [&] {
+            underWay = list.rowState(during);
+            if (cleared)
+                m_form->PushButton6->click();
+            else
+                list.removeInputRow(removed);
+            for (const QString &name : added)
+                list.AddInputFile(source(name));
+        });
     });
+    QSignalSpy values(m_form->ProgressBar1, &QProgressBar::valueChanged);
     start();
+    QCOMPARE(underWay, ConversionState::Converting);
+    QList<int> seen;
+    for (const auto &arguments : values)
+        seen.append(arguments.first().toInt());
+    QCOMPARE(seen, barValues);
     QCOMPARE(calls().size(), converted.size());
     ResultsWindow *resultsWindow = m_form->resultsWindow();
     QStringList names;
@@ -898,6 +924,8 @@ void TestBatchRun::rowsRemovedDuringTheRun()
         names.append(resultsWindow->results().displayName(i));
     QCOMPARE(names, converted);
     QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
+    for (int row = 0; row < list.count(); ++row)
+        QCOMPARE(list.index(row).data(Qt::AccessibleDescriptionRole).toString(), "Converted");
 }
 
 void TestBatchRun::converterIsConfined_data()
@@ -1074,15 +1102,20 @@ void TestBatchRun::stopEndsTheRun()
 void TestBatchRun::sourceChangedDuringItsConversion_data()
 {
     QTest::addColumn<QString>("change"); // done to a.wmv while it is converted
-    QTest::newRow("untouched") << "";
-    QTest::newRow("renamed over") << "rename";
-    QTest::newRow("rewritten in place, its times put back") << "rewrite";
-    QTest::newRow("swapped and put back") << "swap back";
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("untouched") << "" << true;
+    // A file manager's tag or new permissions leave what the converter read as it was.
+    QTest::newRow("permissions changed") << "chmod" << true;
+    QTest::newRow("tagged") << "tag" << true;
+    QTest::newRow("renamed over") << "rename" << false;
+    QTest::newRow("rewritten in place, its times put back") << "rewrite" << false;
+    QTest::newRow("swapped and put back") << "swap back" << false;
 }
 
 void TestBatchRun::sourceChangedDuringItsConversion()
 {
     QFETCH(QString, change);
+    QFETCH(bool, kept);
     m_env->set("FAKECONVERTER_SLEEP_MS", "300");
     m_env->set("FAKECONVERTER_SLEEP_FOR", "a.wmv");
     const QString changed = source(QStringLiteral("a.wmv"));
@@ -1104,6 +1137,10 @@ void TestBatchRun::sourceChangedDuringItsConversion()
         if (change == QLatin1String("rename")) {
             writeFile(QFile::decodeName(other), kVideoBytes);
             ::rename(other.constData(), path.constData());
+        } else if (change == QLatin1String("chmod")) {
+            QVERIFY(::chmod(path.constData(), 0640) == 0);
+        } else if (change == QLatin1String("tag")) {
+            QVERIFY(::setxattr(path.constData(), "user.xdg.tags", "holiday", 7, 0) == 0);
         } else if (change == QLatin1String("rewrite")) {
             QByteArray bytes = kVideoBytes;
             std::reverse(bytes.begin(), bytes.end());
@@ -1130,9 +1167,9 @@ void TestBatchRun::sourceChangedDuringItsConversion()
     for (int i = 0; i < resultsWindow->results().count(); ++i)
         converted.append(resultsWindow->results().displayName(i));
     // As a failed conversion: no row, and its work file gone.
-    QCOMPARE(converted, change.isEmpty() ? QStringList({"a.mp4", "b.mp4"}) : QStringList{"b.mp4"});
+    QCOMPARE(converted, kept ? QStringList({"a.mp4", "b.mp4"}) : QStringList{"b.mp4"});
     QCOMPARE(workFiles().size(), converted.size());
-    if (!change.isEmpty())
+    if (!kept)
         QCOMPARE(m_seams->messages.shown.value(0).details,
                  details({{changed, "the file changed while it was converted"}}));
 }

@@ -89,8 +89,14 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     connect(m_run.get(), &BatchRun::resultsCleared, this,
             [this] { resultsWindow()->results().clear(); });
     connect(m_run.get(), &BatchRun::resultAdded, this,
-            [this](const QString &displayName, const QString &workPath) {
-                resultsWindow()->results().addResult(displayName, workPath);
+            [this](const QString &displayName, const QString &workPath, const QString &shortfall) {
+                resultsWindow()->results().addResult(displayName, workPath, shortfall);
+            });
+    connect(m_run.get(), &BatchRun::fileStateChanged, this,
+            [this](const QPersistentModelIndex &row, ConversionState state, int percent,
+                   const QString &note) {
+                if (row.isValid())
+                    m_inputList->setRowState(row.row(), state, percent, note);
             });
     connect(m_run.get(), &BatchRun::progressValueChanged, ProgressBar1, &QProgressBar::setValue);
     connect(m_run.get(), &BatchRun::progressTextChanged, ProgressBar1, &TextProgressBar::setText);
@@ -199,10 +205,15 @@ void MainWindow::showRunOutcome(const BatchReport &report)
                  [&] { resultsWindow()->WindowsMediaPlayer1->setURL(report.firstWorkPath()); });
     handler.step(160, [&] { resultsWindow()->show(); });
     handler.step(162, [&] { hide(); });
-    // The results alone would not say that some sources are missing from them.
+    // The results alone would not say that some sources are missing from them, or that some
+    // hold less than their sources declare.
+    QStringList counts;
     if (failed > 0)
-        showPlainMessage(m_context.seams.messages, resultsWindow(),
-                         tr("%n of %1 files could not be converted.", nullptr, failed).arg(total),
+        counts << tr("%n of %1 files could not be converted.", nullptr, failed).arg(total);
+    if (const int inPart = report.convertedInPart(); inPart > 0)
+        counts << tr("%n of %1 files were converted only in part.", nullptr, inPart).arg(total);
+    if (!counts.isEmpty())
+        showPlainMessage(m_context.seams.messages, resultsWindow(), counts.join(QLatin1Char('\n')),
                          MessageIcon::Warning, failureDetails(report));
 }
 
@@ -210,8 +221,9 @@ QString MainWindow::failureDetails(const BatchReport &report)
 {
     QStringList lines;
     for (const FileOutcome &file : report.files) {
-        if (!file.converted())
-            lines.append(tr("%1: %2").arg(QDir::toNativeSeparators(file.sourcePath), file.cause));
+        const QString what = file.converted() ? file.shortfall : file.cause;
+        if (!what.isEmpty())
+            lines.append(tr("%1: %2").arg(QDir::toNativeSeparators(file.sourcePath), what));
     }
     if (!report.logPath.isEmpty())
         lines << QString() << tr("What the converter said is in %1.").arg(report.logPath);

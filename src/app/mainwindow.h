@@ -94,7 +94,8 @@ private:
     void showRunOutcome(const BatchReport &report);
     // "File 3 of 12, 40 %, about 5 minutes left"; the parts not known are left out.
     static QString progressDetail(const BatchProgress &progress);
-    // One line per source that failed, its path and why, and where the log is.
+    // One line per source that failed or was converted only in part, its path and why, and
+    // where the log is.
     static QString failureDetails(const BatchReport &report);
     // The end once the run has stopped and the results window has shut down.
     void finishEnding();

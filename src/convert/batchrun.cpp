@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,16 @@ OpenedSource::OpenedSource(const QString &sourcePath) : m_path(QFile::encodeName
     }
     m_fd = fd;
     m_checked = info;
+    // A write shows here even when its writer puts the times back, and so does the file being
+    // moved (another put in its place for a while, then it back), while a change of metadata
+    // alone (a tag, the permissions) does not; stat cannot tell these apart.
+    m_writeWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_writeWatch >= 0 &&
+        ::inotify_add_watch(m_writeWatch, QByteArray("/proc/self/fd/" + QByteArray::number(fd)),
+                            IN_MODIFY | IN_MOVE_SELF) < 0) {
+        ::close(m_writeWatch);
+        m_writeWatch = -1;
+    }
     QByteArray head(kSourceHeadBytes, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < head.size()) {
@@ -135,6 +147,8 @@ OpenedSource::~OpenedSource()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_writeWatch >= 0)
+        ::close(m_writeWatch);
 }
 
 bool OpenedSource::unchanged() const
@@ -146,11 +160,15 @@ bool OpenedSource::unchanged() const
     if (!m_found || now.st_dev != m_checked.st_dev || now.st_ino != m_checked.st_ino)
         return false;
     // What became of the file that was checked: written in place, it shows here, whatever its
-    // name leads to meanwhile; a change time set back is beyond an ordinary user's reach.
+    // name leads to meanwhile.
     if (m_fd >= 0 && ::fstat(m_fd, &now) != 0)
         return false;
-    return now.st_size == m_checked.st_size && sameTime(now.st_mtim, m_checked.st_mtim) &&
-           sameTime(now.st_ctim, m_checked.st_ctim);
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    if (m_writeWatch >= 0 && ::read(m_writeWatch, event, sizeof event) > 0)
+        m_written = true; // the event is read once; the answer must hold for every call
+    if (m_written)
+        return false;
+    return now.st_size == m_checked.st_size && sameTime(now.st_mtim, m_checked.st_mtim);
 }
 
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
@@ -165,6 +183,14 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
     connect(m_runner.get(), &ProcessRunner::finished, this, &BatchRun::converterEnded);
     connect(m_runner.get(), &ProcessRunner::errorOutput, this, &BatchRun::converterSaid);
     connect(m_runner.get(), &ProcessRunner::stopped, this, &BatchRun::endStop);
+    // Rows added while the run works join it; rows removed before their turn leave it.
+    connect(m_inputs, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (m_state == State::Running && !parent.isValid())
+                    takeRows(first, last);
+            });
+    connect(m_inputs, &QAbstractItemModel::rowsRemoved, this, &BatchRun::dropRemovedRows);
+    connect(m_inputs, &QAbstractItemModel::modelReset, this, &BatchRun::dropRemovedRows);
     // From the event loop: the program's start (its window mapping) need not share the
     // processor with it.
     QMetaObject::invokeMethod(
@@ -238,7 +264,12 @@ void BatchRun::start()
     m_handler = std::make_unique<TrappingHandler>(
         m_messages, m_boxParent,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
-    m_rowCount = 0;
+    m_queue.clear();
+    m_current = -1;
+    m_doneBytes = 0;
+    m_sourceBytes = 0;
+    m_waitingBytes = 0;
+    m_unsized = 0;
     m_report = BatchReport();
     m_takenNames.clear();
     m_pendingWorkPath.clear();
@@ -256,29 +287,105 @@ void BatchRun::start()
     // The rows and their work paths are one list, emptied in one step.
     m_handler->step(104, [&] { emit resultsCleared(); });
     m_handler->step(106, [] {});
-    m_handler->step(108, [&] { m_rowCount = rowCount(); });
+    m_handler->step(108, [&] { takeRows(0, rowCount() - 1); });
     m_log.begin(lastRunLogPath());
-    m_totalBytes = 0;
-    m_doneBytes = 0;
     m_measured = false;
-    for (int row = 0; row < m_rowCount; ++row)
-        m_totalBytes += QFileInfo(m_inputs->index(row, 0).data().toString()).size();
     m_startedAtMs = m_clock.monotonicMs();
-    m_row = 1;
     walkRows();
+}
+
+void BatchRun::takeRows(int first, int last)
+{
+    const qsizetype from = m_queue.size();
+    for (int row = first; row <= last; ++row) {
+        m_queue.append({QPersistentModelIndex(m_inputs->index(row, 0)), m_nextSerial++, -1});
+        emit fileStateChanged(m_queue.last().row, ConversionState::Waiting, -1, QString());
+    }
+    m_unsized += m_queue.size() - from;
+    readSizesOffThread(from);
+}
+
+void BatchRun::readSizesOffThread(qsizetype from)
+{
+    if (from >= m_queue.size())
+        return;
+    // On a network share a stat may take a while; thousands of them would freeze the window.
+    auto paths = std::make_shared<QStringList>();
+    for (qsizetype i = from; i < m_queue.size(); ++i)
+        paths->append(m_queue[i].row.data(Qt::DisplayRole).toString());
+    auto sizes = std::make_shared<QList<qint64>>();
+    const qint64 firstSerial = m_queue[from].serial;
+    runOffThread(
+        this,
+        [paths, sizes] {
+            for (const QString &path : std::as_const(*paths))
+                sizes->append(std::max<qint64>(QFileInfo(path).size(), 0));
+        },
+        [this, sizes, firstSerial] {
+            for (qsizetype i = 0; i < sizes->size(); ++i) {
+                // Serials only grow: a file of an earlier run, or one removed, is not found.
+                const qint64 serial = firstSerial + i;
+                const auto file = std::lower_bound(
+                    m_queue.begin(), m_queue.end(), serial,
+                    [](const QueuedFile &queued, qint64 wanted) { return queued.serial < wanted; });
+                if (file == m_queue.end() || file->serial != serial || file->bytes >= 0)
+                    continue;
+                file->bytes = sizes->at(i);
+                if (file - m_queue.begin() > m_current) {
+                    --m_unsized;
+                    m_waitingBytes += file->bytes;
+                }
+            }
+        });
+}
+
+void BatchRun::dropRemovedRows()
+{
+    if (m_state != State::Running)
+        return;
+    // What is done, and the file under way, stay the run's: their results are kept.
+    const auto firstWaiting = m_queue.begin() + (m_current + 1);
+    const auto gone = std::remove_if(firstWaiting, m_queue.end(), [this](const QueuedFile &file) {
+        if (file.row.isValid())
+            return false;
+        if (file.bytes < 0)
+            --m_unsized;
+        else
+            m_waitingBytes -= file.bytes;
+        return true;
+    });
+    m_queue.erase(gone, m_queue.end());
+}
+
+bool BatchRun::advanceToNextFile()
+{
+    if (m_current + 1 >= m_queue.size())
+        return false;
+    const QueuedFile &file = m_queue[++m_current];
+    if (file.bytes < 0)
+        --m_unsized;
+    else
+        m_waitingBytes -= file.bytes;
+    m_sourceBytes = file.bytes;
+    return true;
+}
+
+void BatchRun::setState(ConversionState state, int percent, const QString &note)
+{
+    emit fileStateChanged(m_queue[m_current].row, state, percent, note);
 }
 
 void BatchRun::walkRows()
 {
     const auto stretch = beginStretch();
-    for (; m_row <= m_rowCount; ++m_row) {
+    for (;;) {
         if (!going())
             return;
+        if (!advanceToNextFile())
+            break;
         QString program;
         QStringList arguments;
         const RowStep next = prepareRow(program, arguments);
-        if (next == RowStep::End)
-            break;
         if (next == RowStep::Skip || !going())
             continue;
         bool started = false;
@@ -290,35 +397,30 @@ void BatchRun::walkRows()
             return;
         DeleteFileQuietly(std::exchange(m_pendingWorkPath, QString()));
         m_openedSource.reset();
-        account({m_sourcePath, {}, {}, tr("the converter could not be started")}, false);
+        account(FileOutcome::failure(m_sourcePath, tr("the converter could not be started")),
+                false);
     }
     endRun();
 }
 
 BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
 {
-    // Rows removed while a converter ran must not make the walk read past the end.
-    if (m_row > rowCount())
-        return RowStep::End;
     m_handler->step(110, [&] { emit pointerChanged(11); });
     m_handler->step(112, [&] {
-        // The row count is read again here: rows added meanwhile count. The bar holds whole
-        // numbers; a fraction is rounded half to even.
-        const double value = static_cast<double>(m_row) / rowCount() * 100.0;
+        // The run's files are counted again here: files added or removed meanwhile count. The
+        // bar holds whole numbers; a fraction is rounded half to even.
+        const double value = static_cast<double>(m_current + 1) / fileCount() * 100.0;
         emit progressValueChanged(static_cast<int>(std::nearbyint(value)));
     });
-    emit rowStarted(m_row - 1, rowCount());
-    bool rowGone = false;
-    m_handler->step(114, [&] {
-        if (m_row > rowCount()) {
-            rowGone = true;
-            return;
-        }
-        m_sourcePath = m_inputs->index(m_row - 1, 0).data(Qt::DisplayRole).toString();
-    });
-    if (rowGone)
-        return RowStep::End;
-    m_sourceBytes = QFileInfo(m_sourcePath).size();
+    emit rowStarted(int(m_current), fileCount());
+    // A step's error box runs the event loop: the row may have been removed behind it.
+    const QPersistentModelIndex row = m_queue[m_current].row;
+    if (!row.isValid()) {
+        m_queue.removeAt(m_current--);
+        return RowStep::Skip;
+    }
+    m_handler->step(114, [&] { m_sourcePath = row.data(Qt::DisplayRole).toString(); });
+    setState(ConversionState::Converting);
     tellProgress(-1);
     QString extension;
     m_handler->step(116, [&] { extension = QStringLiteral("mp4"); });
@@ -350,7 +452,7 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
         m_handler->step(132, [&] { taken = FileExists(workPath); });
     } while (taken);
     if (!usable) {
-        account({m_sourcePath, {}, {}, m_workFolderFailure}, false);
+        account(FileOutcome::failure(m_sourcePath, m_workFolderFailure), false);
         return RowStep::Skip;
     }
 
@@ -358,15 +460,14 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
     m_handler->step(136, [&] { program = m_converter; });
     // Text is never a video: such a source fails as a corrupt one does, unconverted.
     m_openedSource = std::make_unique<OpenedSource>(m_sourcePath);
+    m_sourceBytes = std::max<qint64>(m_openedSource->size(), 0);
     if (!m_openedSource->mayBeVideo() && !m_sourceCheckSkipped) {
         const auto refusal = m_openedSource->refusal();
-        account({m_sourcePath,
-                 {},
-                 {},
-                 refusal == OpenedSource::Refusal::Empty ? tr("the file is empty")
-                 : refusal == OpenedSource::Refusal::Text
-                     ? tr("not a video: the file holds plain text")
-                     : tr("not an ordinary file")},
+        account(FileOutcome::failure(
+                    m_sourcePath, refusal == OpenedSource::Refusal::Empty ? tr("the file is empty")
+                                  : refusal == OpenedSource::Refusal::Text
+                                      ? tr("not a video: the file holds plain text")
+                                      : tr("not an ordinary file")),
                 false);
         return RowStep::Skip;
     }
@@ -382,6 +483,7 @@ void BatchRun::converterSaid(const QByteArray &bytes)
     if (fraction >= 0 && int(fraction * 100) != m_percentTold && going()) {
         m_percentTold = int(fraction * 100);
         tellProgress(fraction);
+        setState(ConversionState::Converting, m_percentTold);
     }
 }
 
@@ -390,16 +492,18 @@ void BatchRun::tellProgress(double fraction)
     if (fraction >= 0)
         m_measured = true;
     BatchProgress progress;
-    progress.file = m_row;
-    progress.files = rowCount();
+    progress.file = int(m_current + 1);
+    progress.files = fileCount();
     progress.fraction = fraction;
     // By the sources' sizes: the bytes done so far against the time they took. Until the
-    // converter has told how far it is within a file, nothing here can be estimated.
+    // converter has told how far it is within a file, and every size is known, nothing here
+    // can be estimated.
     const double done = m_doneBytes + std::max(fraction, 0.0) * double(m_sourceBytes);
+    const double total = double(m_doneBytes + std::max<qint64>(m_sourceBytes, 0) + m_waitingBytes);
     const qint64 elapsedMs = m_clock.monotonicMs() - m_startedAtMs;
-    if (m_measured && done > 0 && elapsedMs >= kShortestEstimateMs &&
-        done >= 0.01 * double(m_totalBytes)) {
-        const double left = std::max(0.0, double(m_totalBytes) - done);
+    if (m_measured && m_unsized == 0 && m_sourceBytes >= 0 && done > 0 &&
+        elapsedMs >= kShortestEstimateMs && done >= 0.01 * total) {
+        const double left = std::max(0.0, total - done);
         progress.secondsLeft = qint64(std::llround(double(elapsedMs) * left / done / 1000.0));
     }
     emit progressed(progress);
@@ -421,12 +525,24 @@ QString BatchRun::failureCause(int exitCode, const OpenedSource *source) const
     return tr("the converter reported success but wrote nothing");
 }
 
+QString BatchRun::shortfallOf(const OpenedSource &source) const
+{
+    Q_UNUSED(source);
+    return QString();
+}
+
 void BatchRun::account(FileOutcome outcome, bool withConverterOutput)
 {
+    // A failed file's bytes need no more time.
     if (outcome.converted())
-        m_doneBytes += m_sourceBytes;
-    else // its bytes need no more time
-        m_totalBytes -= m_sourceBytes;
+        m_doneBytes += std::max<qint64>(m_sourceBytes, 0);
+    m_sourceBytes = 0;
+    if (outcome.convertedInPart())
+        setState(ConversionState::ConvertedInPart, -1, outcome.shortfall);
+    else if (outcome.converted())
+        setState(ConversionState::Converted);
+    else
+        setState(ConversionState::NotConverted, -1, outcome.cause);
     m_log.add(outcome, withConverterOutput ? m_output.text() : QByteArray());
     m_report.files.append(std::move(outcome));
 }
@@ -445,6 +561,7 @@ void BatchRun::converterEnded(int exitCode)
     // was converted: the converter may have read something else than what was checked (a
     // playlist renamed over it, the file rewritten in place).
     QString displayName;
+    QString shortfall;
     bool kept = false;
     if (m_handler->test(140, [&] {
             return exitCode == 0 && isOrdinaryFile(workPath) && source && source->unchanged();
@@ -456,18 +573,18 @@ void BatchRun::converterEnded(int exitCode)
             });
             if (!going())
                 return;
-            m_handler->step(146, [&] { emit resultAdded(displayName, workPath); });
+            shortfall = shortfallOf(*source);
+            m_handler->step(146, [&] { emit resultAdded(displayName, workPath, shortfall); });
             kept = true;
         }
     }
     if (kept) {
-        account({m_sourcePath, displayName, workPath, {}}, false);
+        account({m_sourcePath, displayName, workPath, {}, shortfall}, !shortfall.isEmpty());
     } else {
         // A failed converter's partial MP4 is unplayable; nothing refers to it.
         DeleteFileQuietly(workPath);
-        account({m_sourcePath, {}, {}, failureCause(exitCode, source.get())}, true);
+        account(FileOutcome::failure(m_sourcePath, failureCause(exitCode, source.get())), true);
     }
-    ++m_row;
     walkRows();
 }
 

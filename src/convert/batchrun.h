@@ -5,9 +5,11 @@
 #include "convert/convertersandbox.h"
 #include "convert/runlog.h"
 #include "platform/seams.h"
+#include "util/conversionstate.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QScopeGuard>
 #include <QSet>
 #include <QString>
@@ -58,14 +60,20 @@ public:
     enum class Refusal { None, NotAFile, Empty, Text };
     Refusal refusal() const { return m_refusal; }
     // Whether the source is still what was checked: the same file under its name (a file
-    // renamed over it is not), neither rewritten nor changed since (size, modification and
-    // change times of the file the descriptor holds). A source that was not there at the
-    // check is unchanged only while it is still not there.
+    // renamed over it is not), neither rewritten nor changed since (size and modification time
+    // of the file the descriptor holds). A change of its metadata alone (tags, permissions)
+    // leaves what the converter read as it was. A source that was not there at the check is
+    // unchanged only while it is still not there.
     bool unchanged() const;
+    // Its size at the check; -1 when it was not there.
+    qint64 size() const { return m_found ? qint64(m_checked.st_size) : -1; }
 
 private:
     QByteArray m_path;
     int m_fd = -1;
+    int m_writeWatch =
+        -1; // an inotify descriptor told of every write to the file and every move of it
+    mutable bool m_written = false;
     Refusal m_refusal = Refusal::None;
     bool m_found = false;
     struct stat m_checked {}; // the file at the check
@@ -118,11 +126,18 @@ signals:
     void nothingToConvert();
     // The results are emptied: the first time in a program run this loads the results window.
     void resultsCleared();
-    void resultAdded(const QString &displayName, const QString &workPath);
+    // `shortfall`: what was converted of a source that declares more ("converted 0:43 of
+    // 1:51"); "" for a whole result.
+    void resultAdded(const QString &displayName, const QString &workPath, const QString &shortfall);
     void progressValueChanged(int value);
-    // A row's turn begins: `done` of the list's `rows` are behind it. The bar's value counts the
-    // row that begins, rounded; this is what a display of the work done needs.
-    void rowStarted(int done, int rows);
+    // A file's turn begins: `done` of the run's `files` are behind it. The bar's value counts the
+    // file that begins, rounded; this is what a display of the work done needs.
+    void rowStarted(int done, int files);
+    // Where the file of input row `row` stands in this run: waiting once the run takes it,
+    // converting (with `percent` of it done, -1 while unknown), then its outcome, with the cause
+    // or the shortfall in `note`. A row removed meanwhile comes as an invalid index.
+    void fileStateChanged(const QPersistentModelIndex &row, ConversionState state, int percent,
+                          const QString &note);
     // As each row begins, and whenever the converter's own output moves its file on by a whole
     // percent.
     void progressed(const BatchProgress &progress);
@@ -140,7 +155,7 @@ signals:
 
 private:
     enum class State { Idle, Running, Stopping };
-    enum class RowStep { Convert, Skip, End };
+    enum class RowStep { Convert, Skip };
 
     // Each of these runs a stretch of steps without waiting; a converter's end resumes the run.
     void walkRows();
@@ -148,6 +163,9 @@ private:
     void converterEnded(int exitCode);
     void converterSaid(const QByteArray &bytes);
     QString failureCause(int exitCode, const OpenedSource *source) const;
+    // What a result holds of a source that declares more (a download cut short); "" when it
+    // holds all of it, or the source declares nothing.
+    QString shortfallOf(const OpenedSource &source) const;
     void account(FileOutcome outcome, bool withConverterOutput);
     void tellProgress(double fraction);
     void endRun();
@@ -162,6 +180,15 @@ private:
     // the event loop, and the run may be stopped meanwhile.
     bool going() const { return m_state == State::Running; }
     int rowCount() const;
+    // The rows the run has taken, in their order: those done, the one under way and those
+    // waiting. Rows removed before their turn leave it; rows added while it works join its end.
+    void takeRows(int first, int last);
+    void dropRemovedRows();
+    // Moves on to the next file waiting; false when none is left.
+    bool advanceToNextFile();
+    int fileCount() const { return int(m_queue.size()); }
+    void readSizesOffThread(qsizetype from);
+    void setState(ConversionState state, int percent = -1, const QString &note = QString());
     // This program's work folder in `base`, made on first use; "" when none can be had.
     QString workFolderIn(const QString &base);
 
@@ -179,8 +206,14 @@ private:
 
     // The current run.
     QString m_converter;
-    int m_rowCount = 0;
-    int m_row = 0;
+    struct QueuedFile {
+        QPersistentModelIndex row;
+        qint64 serial = 0; // in the order taken, to find the file again when its size comes
+        qint64 bytes = -1; // the source's size, once read off the window's thread
+    };
+    QList<QueuedFile> m_queue;
+    qsizetype m_current = -1; // in m_queue: the file under way, or the last one done
+    qint64 m_nextSerial = 0;
     QString m_sourcePath;
     BatchReport m_report;
     RunLog m_log;
@@ -188,10 +221,12 @@ private:
     ConverterOutput m_output;   // of the converter in hand
     int m_percentTold = -1;     // of the file in hand
     bool m_measured = false;    // the converter has told how far it was within a file
-    // For the time left: the sources' bytes still to do or done, and when the run began.
-    qint64 m_totalBytes = 0;
+    // For the time left: the bytes of the files converted, of the one under way and of those
+    // waiting (of those whose size is known; m_unsized counts the others), and when the run began.
     qint64 m_doneBytes = 0;
     qint64 m_sourceBytes = 0;
+    qint64 m_waitingBytes = 0;
+    qsizetype m_unsized = 0;
     qint64 m_startedAtMs = 0;
     QString m_pendingWorkPath; // the file a running converter writes
     QString m_workFolder;

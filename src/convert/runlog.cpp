@@ -36,15 +36,16 @@ void RunLog::add(const FileOutcome &outcome, const QByteArray &converterOutput)
     if (!m_file)
         return;
     QByteArray entry = "\n" + QFile::encodeName(outcome.sourcePath) + "\n";
-    if (outcome.converted()) {
+    if (outcome.converted())
         entry += "  converted: " + outcome.displayName.toUtf8() + "\n";
-    } else {
+    if (outcome.convertedInPart())
+        entry += "  only in part: " + outcome.shortfall.toUtf8() + "\n";
+    if (!outcome.converted())
         entry += "  not converted: " + outcome.cause.toUtf8() + "\n";
-        if (!converterOutput.isEmpty()) {
-            entry += "  the converter said:\n" + converterOutput;
-            if (!converterOutput.endsWith('\n'))
-                entry += '\n';
-        }
+    if (!converterOutput.isEmpty()) {
+        entry += "  the converter said:\n" + converterOutput;
+        if (!converterOutput.endsWith('\n'))
+            entry += '\n';
     }
     m_file->write(entry);
 }

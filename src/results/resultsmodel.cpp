@@ -1,5 +1,9 @@
 #include "results/resultsmodel.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+
 ResultsModel::ResultsModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void ResultsModel::clear()
@@ -9,11 +13,12 @@ void ResultsModel::clear()
     endResetModel();
 }
 
-void ResultsModel::addResult(const QString &displayName, const QString &workPath)
+void ResultsModel::addResult(const QString &displayName, const QString &workPath,
+                             const QString &shortfall)
 {
     const int row = count();
     beginInsertRows(QModelIndex(), row, row);
-    m_results.append(Result{displayName, workPath});
+    m_results.append(Result{displayName, workPath, shortfall});
     endInsertRows();
 }
 
@@ -39,9 +44,19 @@ int ResultsModel::rowCount(const QModelIndex &parent) const
 
 QVariant ResultsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= count())
         return {};
-    return m_results.at(index.row()).displayName;
+    const Result &result = m_results.at(index.row());
+    if (role == Qt::DisplayRole)
+        return result.displayName;
+    if (result.shortfall.isEmpty())
+        return {};
+    if (role == Qt::DecorationRole)
+        return QIcon::fromTheme(QStringLiteral("dialog-warning"),
+                                QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
+        return tr("Converted only in part: %1").arg(result.shortfall);
+    return {};
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -13,7 +13,10 @@ public:
     explicit ResultsModel(QObject *parent = nullptr);
 
     void clear();
-    void addResult(const QString &displayName, const QString &workPath);
+    // `shortfall`: for a result converted only in part, what it holds of its source; shown as
+    // an icon beside its name and in words as its tooltip.
+    void addResult(const QString &displayName, const QString &workPath,
+                   const QString &shortfall = QString());
     int count() const { return static_cast<int>(m_results.size()); }
     QString displayName(int row) const { return m_results.at(row).displayName; }
     QString workPath(int row) const { return m_results.at(row).workPath; }
@@ -28,6 +31,7 @@ private:
     struct Result {
         QString displayName;
         QString workPath;
+        QString shortfall;
     };
     QList<Result> m_results;
     QString m_header;
