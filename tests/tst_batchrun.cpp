@@ -418,12 +418,14 @@ void TestBatchRun::failedConversions_data()
     QTest::newRow("bad data") << failing
                               << QByteArray("ffmpeg version 5.1\n  Duration: N/A\n%s: Invalid "
                                             "data found when processing input\n")
-                              << video << 2 << "Invalid data found when processing input";
+                              << video << 2
+                              << "not a video the converter can read (Invalid data found when "
+                                 "processing input)";
     QTest::newRow("truncated")
         << failing
         << QByteArray("frame=  1 time=00:00:00.04\r[mov,mp4,m4a @ 0x5646894688c0] moov atom not "
                       "found\nframe=  2 time=00:00:00.08\rConversion failed!\n")
-        << video << 2 << "moov atom not found";
+        << video << 2 << "the file is damaged (moov atom not found)";
     QTest::newRow("prints megabytes")
         << failing + QByteArrayList{"FAKECONVERTER_NOISE=" + QByteArray::number(8 << 20)}
         << QByteArray("\n%s: Oops\n") << video << 2 << "Oops";

@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "convert/convertersandbox.h"
+#include "convert/partialconversion.h"
+#include "convert/sourcedeclaration.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
 #include "inputlist/inputlist.h"
@@ -15,8 +17,11 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Start Converting with the real ffmpeg on small generated clips.
@@ -33,6 +38,8 @@ private slots:
     void noConverterAnywhere();
     void playlistNamingAPrivateClip_data();
     void playlistNamingAPrivateClip();
+    void cutSources_data();
+    void cutSources();
 
 private:
     bool makeClip(const QString &path) const;
@@ -172,8 +179,9 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     QVERIFY2(details[0].startsWith(m_corruptClip + ": ") &&
                  details[0].size() > m_corruptClip.size() + 2,
              qPrintable(details[0]));
-    QCOMPARE(details[1], m_truncatedClip + ": Invalid data found when processing input");
-    QCOMPARE(details[2], m_clips.filePath("missing.wmv") + ": No such file or directory");
+    QCOMPARE(details[1], m_truncatedClip + ": the file is damaged (moov atom not found)");
+    QCOMPARE(details[2], m_clips.filePath("missing.wmv") +
+                             ": the file is not there (No such file or directory)");
     QCOMPARE(details[4],
              "What the converter said is in " + m_dirs.stateHome() + "/quenlide/last-run.log.");
     QVERIFY(
@@ -260,6 +268,91 @@ void TestConvertEndToEnd::playlistNamingAPrivateClip()
     QCOMPARE(results.size(), fileSandbox ? 0 : 1);
     if (!fileSandbox)
         QCOMPARE(streams(results.first()), QStringList({"mpeg4,video", "aac,audio"}));
+}
+
+void TestConvertEndToEnd::cutSources_data()
+{
+    // A five-second WMV made with this video codec, of which the first `percent` of its bytes
+    // are kept (0: its header and the head of its data object alone).
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("streamed"); // written into a pipe: a broadcast's header
+    QTest::newRow("whole") << "wmv2" << 100 << false;
+    QTest::newRow("cut to 40 %") << "wmv2" << 40 << false;
+    // Its header announces a picture stream, whose format only a frame would tell.
+    QTest::newRow("header alone") << "mpeg4" << 0 << false;
+    QTest::newRow("streamed") << "wmv2" << 100 << true;
+}
+
+void TestConvertEndToEnd::cutSources()
+{
+    // The real converter with the program's arguments, judged as the run judges it.
+    QFETCH(QString, codec);
+    QFETCH(int, percent);
+    QFETCH(bool, streamed);
+    const QString whole =
+        m_clips.filePath(QStringLiteral("whole-%1-%2.wmv").arg(codec).arg(streamed));
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    if (streamed)
+        ffmpeg.setStandardOutputFile(whole);
+    ffmpeg.start(m_ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc=size=160x120:rate=25:duration=5", "-f", "lavfi", "-i",
+                            "sine=duration=5", "-c:v", codec, "-c:a", "wmav2", "-f", "asf",
+                            streamed ? QStringLiteral("pipe:1") : whole});
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    QProcess ffprobe;
+    ffprobe.start(m_ffprobe,
+                  {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", whole});
+    QVERIFY(ffprobe.waitForFinished(60000));
+    const double seconds = ffprobe.readAllStandardOutput().trimmed().toDouble();
+    QVERIFY(seconds > 4.5 || streamed);
+
+    const QByteArray bytes = contents(whole);
+    const qsizetype headerSize = qsizetype(qFromLittleEndian<quint64>(bytes.constData() + 16));
+    const QString source = m_clips.filePath(QStringLiteral("source.wmv"));
+    QVERIFY(writeFile(source,
+                      bytes.first(percent > 0 ? bytes.size() * percent / 100 : headerSize + 50)));
+    QProcess converter;
+    converter.setStandardInputFile(QProcess::nullDevice());
+    converter.start(m_ffmpeg, converterArguments(source, m_temp->filePath("out.mp4")));
+    QVERIFY(converter.waitForFinished(60000));
+    ConverterOutput output;
+    output.append(converter.readAllStandardError());
+
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct stat status {};
+    QCOMPARE(::fstat(fd, &status), 0);
+    const DeclaredSource declared = readDeclaredSource(fd);
+    ::close(fd);
+    const ConversionCompleteness judged = judgeConversion(declared, status.st_size, output);
+    const QByteArray said = output.text();
+    if (streamed) {
+        QCOMPARE(declared.fileSize, qint64(-1));
+        QCOMPARE(declared.durationSeconds, -1.0);
+    } else {
+        QCOMPARE(declared.fileSize, qint64(bytes.size()));
+        QVERIFY2(qAbs(declared.durationSeconds - seconds) < 0.1,
+                 qPrintable(QString::number(declared.durationSeconds)));
+    }
+    if (percent == 100) {
+        QCOMPARE(converter.exitCode(), 0);
+        QVERIFY2(!judged.partial, said.constData());
+    } else if (percent > 0) {
+        // ffmpeg reads what there is, says "Duration: N/A", and succeeds.
+        QCOMPARE(converter.exitCode(), 0);
+        QVERIFY2(judged.partial && judged.endsEarly && judged.fallsShort, said.constData());
+        QCOMPARE(judged.declaredSeconds, declared.durationSeconds);
+        QVERIFY2(judged.convertedSeconds > 0.5 && judged.convertedSeconds < 0.6 * seconds,
+                 qPrintable(QString::number(judged.convertedSeconds)));
+    } else {
+        QVERIFY(converter.exitCode() != 0);
+        QVERIFY(judged.endsEarly);
+        QCOMPARE(output.failureCause(source),
+                 "the file holds no picture or sound (Cannot determine format of input stream "
+                 "0:0 after EOF)");
+    }
 }
 
 QTEST_MAIN(TestConvertEndToEnd)

@@ -53,6 +53,45 @@
     </message>
 </context>
 <context>
+    <name>ConverterCauses</name>
+    <message>
+        <source>the file is damaged</source>
+        <translation>die Datei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the file holds no picture or sound</source>
+        <translation>die Datei enthält weder Bild noch Ton</translation>
+    </message>
+    <message>
+        <source>a codec the converter lacks</source>
+        <translation>ein Codec, der dem Konverter fehlt</translation>
+    </message>
+    <message>
+        <source>no permission to read it</source>
+        <translation>keine Berechtigung, sie zu lesen</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>der Datenträger ist voll</translation>
+    </message>
+    <message>
+        <source>the file is not there</source>
+        <translation>die Datei ist nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>the file could not be read: a disk or network fault</source>
+        <translation>die Datei konnte nicht gelesen werden: ein Datenträger- oder Netzwerkfehler</translation>
+    </message>
+    <message>
+        <source>the computer ran out of memory</source>
+        <translation>dem Computer ging der Arbeitsspeicher aus</translation>
+    </message>
+    <message>
+        <source>not a video the converter can read</source>
+        <translation>kein Video, das der Konverter lesen kann</translation>
+    </message>
+</context>
+<context>
     <name>DesktopLink</name>
     <message>
         <source>1 video converted</source>
@@ -238,6 +277,21 @@
     <message>
         <source> WMV File(s)</source>
         <translation> WMV-Datei(en)</translation>
+    </message>
+</context>
+<context>
+    <name>PartialConversion</name>
+    <message>
+        <source>converted %1 of %2; the file ends early, as an interrupted download or a damaged file does</source>
+        <translation>%1 von %2 konvertiert; die Datei endet vorzeitig, wie ein abgebrochener Download oder eine beschädigte Datei</translation>
+    </message>
+    <message>
+        <source>converted %1 of %2</source>
+        <translation>%1 von %2 konvertiert</translation>
+    </message>
+    <message>
+        <source>the file ends early, as an interrupted download or a damaged file does</source>
+        <translation>die Datei endet vorzeitig, wie ein abgebrochener Download oder eine beschädigte Datei</translation>
     </message>
 </context>
 <context>

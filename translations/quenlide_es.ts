@@ -53,6 +53,45 @@
     </message>
 </context>
 <context>
+    <name>ConverterCauses</name>
+    <message>
+        <source>the file is damaged</source>
+        <translation>el archivo está dañado</translation>
+    </message>
+    <message>
+        <source>the file holds no picture or sound</source>
+        <translation>el archivo no contiene imagen ni sonido</translation>
+    </message>
+    <message>
+        <source>a codec the converter lacks</source>
+        <translation>un códec del que carece el conversor</translation>
+    </message>
+    <message>
+        <source>no permission to read it</source>
+        <translation>sin permiso para leerlo</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>el disco está lleno</translation>
+    </message>
+    <message>
+        <source>the file is not there</source>
+        <translation>el archivo no existe</translation>
+    </message>
+    <message>
+        <source>the file could not be read: a disk or network fault</source>
+        <translation>no se pudo leer el archivo: un fallo del disco o de la red</translation>
+    </message>
+    <message>
+        <source>the computer ran out of memory</source>
+        <translation>el equipo se quedó sin memoria</translation>
+    </message>
+    <message>
+        <source>not a video the converter can read</source>
+        <translation>no es un vídeo que el conversor pueda leer</translation>
+    </message>
+</context>
+<context>
     <name>DesktopLink</name>
     <message>
         <source>1 video converted</source>
@@ -238,6 +277,21 @@
     <message>
         <source> WMV File(s)</source>
         <translation> Archivos WMV</translation>
+    </message>
+</context>
+<context>
+    <name>PartialConversion</name>
+    <message>
+        <source>converted %1 of %2; the file ends early, as an interrupted download or a damaged file does</source>
+        <translation>convertido %1 de %2; el archivo termina antes de tiempo, como una descarga interrumpida o un archivo dañado</translation>
+    </message>
+    <message>
+        <source>converted %1 of %2</source>
+        <translation>convertido %1 de %2</translation>
+    </message>
+    <message>
+        <source>the file ends early, as an interrupted download or a damaged file does</source>
+        <translation>el archivo termina antes de tiempo, como una descarga interrumpida o un archivo dañado</translation>
     </message>
 </context>
 <context>

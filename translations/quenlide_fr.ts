@@ -53,6 +53,45 @@
     </message>
 </context>
 <context>
+    <name>ConverterCauses</name>
+    <message>
+        <source>the file is damaged</source>
+        <translation>le fichier est endommagé</translation>
+    </message>
+    <message>
+        <source>the file holds no picture or sound</source>
+        <translation>le fichier ne contient ni image ni son</translation>
+    </message>
+    <message>
+        <source>a codec the converter lacks</source>
+        <translation>un codec qui manque au convertisseur</translation>
+    </message>
+    <message>
+        <source>no permission to read it</source>
+        <translation>pas la permission de le lire</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>le disque est plein</translation>
+    </message>
+    <message>
+        <source>the file is not there</source>
+        <translation>le fichier est introuvable</translation>
+    </message>
+    <message>
+        <source>the file could not be read: a disk or network fault</source>
+        <translation>le fichier n’a pas pu être lu : une panne de disque ou de réseau</translation>
+    </message>
+    <message>
+        <source>the computer ran out of memory</source>
+        <translation>l’ordinateur a manqué de mémoire</translation>
+    </message>
+    <message>
+        <source>not a video the converter can read</source>
+        <translation>pas une vidéo que le convertisseur sait lire</translation>
+    </message>
+</context>
+<context>
     <name>DesktopLink</name>
     <message>
         <source>1 video converted</source>
@@ -238,6 +277,21 @@
     <message>
         <source> WMV File(s)</source>
         <translation> Fichiers WMV</translation>
+    </message>
+</context>
+<context>
+    <name>PartialConversion</name>
+    <message>
+        <source>converted %1 of %2; the file ends early, as an interrupted download or a damaged file does</source>
+        <translation>converti %1 sur %2 ; le fichier se termine trop tôt, comme un téléchargement interrompu ou un fichier endommagé</translation>
+    </message>
+    <message>
+        <source>converted %1 of %2</source>
+        <translation>converti %1 sur %2</translation>
+    </message>
+    <message>
+        <source>the file ends early, as an interrupted download or a damaged file does</source>
+        <translation>le fichier se termine trop tôt, comme un téléchargement interrompu ou un fichier endommagé</translation>
     </message>
 </context>
 <context>

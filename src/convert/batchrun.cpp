@@ -518,7 +518,7 @@ QString BatchRun::failureCause(int exitCode, const OpenedSource *source) const
     if (!source || !source->unchanged())
         return tr("the file changed while it was converted");
     if (exitCode != 0) {
-        const QString message = m_output.lastMessage(m_sourcePath);
+        const QString message = m_output.failureCause(m_sourcePath);
         return message.isEmpty() ? tr("the converter failed with exit code %1").arg(exitCode)
                                  : message;
     }

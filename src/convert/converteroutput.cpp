@@ -1,9 +1,9 @@
 #include "convert/converteroutput.h"
 
-#include <QFile>
-#include <QList>
+#include "convert/convertercauses.h"
 
 #include <algorithm>
+#include <utility>
 
 double converterTimeSeconds(QByteArrayView text)
 {
@@ -70,15 +70,22 @@ void ConverterOutput::takeLine(QByteArrayView line)
     }
     // The first input's header; an output has no duration line.
     if (text.startsWith("Duration:")) {
-        if (m_duration < 0) {
+        if (!std::exchange(m_durationRead, true)) {
             const qsizetype end = text.indexOf(',');
             m_duration = converterTimeSeconds(text.mid(9, end < 0 ? -1 : end - 9));
         }
         return;
     }
-    if (text == "Conversion failed!")
+    // The demuxer says so just before the input's header.
+    if (!m_durationRead && text.contains("Estimating duration from bitrate"))
+        m_durationEstimated = true;
+    // Indented lines describe the inputs and outputs (streams, metadata, the build) and repeat
+    // counts: none is a message.
+    if (line.front() == ' ' || line.front() == '\t' || converterLineExplainsNothing(text))
         return;
-    m_lastMessage = text;
+    m_messages.append(text);
+    if (m_messages.size() > kKeptMessages)
+        m_messages.removeFirst();
 }
 
 double ConverterOutput::fraction() const
@@ -88,18 +95,9 @@ double ConverterOutput::fraction() const
     return std::clamp(m_position / m_duration, 0.0, 1.0);
 }
 
-QString ConverterOutput::lastMessage(const QString &sourcePath) const
+QString ConverterOutput::failureCause(const QString &sourcePath) const
 {
-    QByteArray message = m_lastMessage;
-    if (message.startsWith('[')) {
-        const qsizetype close = message.indexOf("] ");
-        if (close >= 0 && message.left(close).contains(" @ "))
-            message = message.mid(close + 2).trimmed();
-    }
-    const QByteArray prefix = QFile::encodeName(sourcePath) + ": ";
-    if (!sourcePath.isEmpty() && message.startsWith(prefix) && message.size() > prefix.size())
-        message = message.mid(prefix.size());
-    return QString::fromUtf8(message);
+    return converterFailureCause(m_messages, sourcePath);
 }
 
 QByteArray ConverterOutput::text() const
