@@ -1,5 +1,6 @@
 #include "app/endsignals.h"
 #include "app/mainwindow.h"
+#include "asfheader.h"
 #include "convert/batchrun.h"
 #include "convert/convertersandbox.h"
 #include "convert/workfolder.h"
@@ -65,6 +66,8 @@ private slots:
     void namesakesKeepTheirResults_data();
     void namesakesKeepTheirResults();
     void progressWithinAFile();
+    void partialConversionsAreTold_data();
+    void partialConversionsAreTold();
     void logThatCannotBeWritten();
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
@@ -635,6 +638,59 @@ void TestBatchRun::progressWithinAFile()
     QCOMPARE(values, QList<int>({50, 100, 0}));
     QCOMPARE(m_form->ProgressBar1->toolTip(), QString());
     QCOMPARE(m_form->ProgressBar1->accessibleDescription(), QStringLiteral("Progress Bar"));
+}
+
+void TestBatchRun::partialConversionsAreTold_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("said"); // by the stand-in converter on its standard error
+    QTest::addColumn<QString>("shortfall");
+    const QByteArray video = kVideoBytes + QByteArray(5000, 'v');
+    const QByteArray reached = "frame= 99 time=00:00:43.00 bitrate=1k\r";
+    QTest::newRow("falls short of its duration")
+        << video << "  Duration: 00:01:51.00, start: 0.000000\n" + reached
+        << "converted 0:43 of 1:51";
+    // The header declares 247325 bytes and 5.046 seconds.
+    QTest::newRow("ends before its header says")
+        << asfHeader({}) << QByteArray("frame= 9 time=00:00:02.00 bitrate=1k\r")
+        << "converted 0:02 of 0:05; the file ends early, as an interrupted download or a "
+           "damaged file does";
+    QTest::newRow("duration only estimated")
+        << video
+        << "[asf @ 0x1] Estimating duration from bitrate, this may be inaccurate\n  Duration: "
+           "00:01:51.00, start: 0.000000\n" +
+               reached
+        << QString();
+    QTest::newRow("declares nothing") << video << reached << QString();
+}
+
+void TestBatchRun::partialConversionsAreTold()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, said);
+    QFETCH(QString, shortfall);
+    m_env->set("FAKECONVERTER_STDERR", said);
+    const QString path = m_files->filePath(QStringLiteral("cut.wmv"));
+    QVERIFY(writeFile(path, content));
+    m_form->inputList().AddInputFile(path);
+    start();
+    // Kept all the same: it is all the source holds.
+    const ResultsModel &results = m_form->resultsWindow()->results();
+    QCOMPARE(results.count(), 1);
+    const QString described = results.index(0).data(Qt::AccessibleDescriptionRole).toString();
+    const QString rowState =
+        m_form->inputList().index(0).data(Qt::AccessibleDescriptionRole).toString();
+    if (shortfall.isEmpty()) {
+        QVERIFY(m_seams->messages.shown.isEmpty());
+        QCOMPARE(rowState, "Converted");
+        QVERIFY(described.isEmpty());
+        return;
+    }
+    QCOMPARE(m_seams->messages.texts(), QStringList{"1 of 1 files were converted only in part."});
+    QCOMPARE(m_seams->messages.shown.first().details, details({{path, shortfall}}));
+    QCOMPARE(described, "Converted only in part: " + shortfall);
+    QCOMPARE(rowState, "Converted only in part: " + shortfall);
+    QVERIFY(contents(logPath()).contains("  only in part: " + shortfall.toUtf8() + "\n"));
 }
 
 void TestBatchRun::logThatCannotBeWritten()

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -42,7 +43,7 @@ private slots:
     void cutSources();
 
 private:
-    bool makeClip(const QString &path) const;
+    bool makeClip(const QString &path, int seconds = 1) const;
     QStringList streams(const QString &path) const;
     QString workFolder() const;
 
@@ -52,6 +53,7 @@ private:
     QStringList m_goodClips;
     QString m_corruptClip;
     QString m_truncatedClip;
+    QString m_cutClip;
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -60,13 +62,14 @@ private:
     std::unique_ptr<MainWindow> m_form;
 };
 
-bool TestConvertEndToEnd::makeClip(const QString &path) const
+bool TestConvertEndToEnd::makeClip(const QString &path, int seconds) const
 {
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    const QString duration = QStringLiteral(":duration=%1").arg(seconds);
     ffmpeg.start(m_ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc=size=160x120:rate=10:duration=1", "-f", "lavfi", "-i",
-                            "sine=frequency=440:duration=1", "-c:v", "wmv2", "-c:a", "wmav2",
+                            "testsrc=size=160x120:rate=10" + duration, "-f", "lavfi", "-i",
+                            "sine=frequency=440" + duration, "-c:v", "wmv2", "-c:a", "wmav2",
                             "-shortest", path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
            ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
@@ -113,6 +116,10 @@ void TestConvertEndToEnd::initTestCase()
     QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     m_truncatedClip = m_clips.filePath(QStringLiteral("truncated.wmv"));
     QVERIFY(writeFile(m_truncatedClip, contents(whole).first(QFileInfo(whole).size() / 2)));
+    // A download of a five-second clip broken off at 40 %.
+    m_cutClip = m_clips.filePath(QStringLiteral("cut.wmv"));
+    QVERIFY(makeClip(m_cutClip, 5));
+    QVERIFY(writeFile(m_cutClip, contents(m_cutClip).first(QFileInfo(m_cutClip).size() * 2 / 5)));
 }
 
 void TestConvertEndToEnd::init()
@@ -150,6 +157,7 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     m_form->inputList().AddInputFile(m_corruptClip);
     m_form->inputList().AddInputFile(m_truncatedClip);
     m_form->inputList().AddInputFile(m_clips.filePath(QStringLiteral("missing.wmv")));
+    m_form->inputList().AddInputFile(m_cutClip);
     m_form->PushButton2->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
 
@@ -157,9 +165,9 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     QStringList names;
     for (int i = 0; i < results->results().count(); ++i)
         names.append(results->results().displayName(i));
-    QCOMPARE(names,
-             QStringList({"clip one.mp4", "it's \"quoted\".mp4", "Fjörd 映画.mp4", "-dash.mp4"}));
-    QCOMPARE(results->mColMP4Files().size(), 4);
+    QCOMPARE(names, QStringList({"clip one.mp4", "it's \"quoted\".mp4", "Fjörd 映画.mp4",
+                                 "-dash.mp4", "cut.mp4"}));
+    QCOMPARE(results->mColMP4Files().size(), 5);
     // This program run's own folder inside the work folder.
     const QString runFolder = QFileInfo(results->mColMP4Files().first()).absolutePath();
     QCOMPARE(QFileInfo(runFolder).absolutePath(), workFolder());
@@ -168,21 +176,29 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
         QCOMPARE(streams(path), QStringList({"mpeg4,video", "aac,audio"}));
     }
     // The corrupt clip's output, if any was begun, is gone.
-    QCOMPARE(QDir(runFolder).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 4);
+    QCOMPARE(QDir(runFolder).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 5);
     QCOMPARE(results->WindowsMediaPlayer1->URL(), results->mColMP4Files().first());
     QVERIFY(results->isVisible());
     QVERIFY(!m_form->isVisible());
     // Which were left out, and what the converter said of each.
-    QCOMPARE(m_seams->messages.texts(), QStringList{"3 of 7 files could not be converted."});
+    QCOMPARE(m_seams->messages.texts(), QStringList{"3 of 8 files could not be converted.\n"
+                                                    "1 of 8 files were converted only in part."});
     const QStringList details = m_seams->messages.shown.first().details.split('\n');
-    QCOMPARE(details.size(), 5);
+    QCOMPARE(details.size(), 6);
     QVERIFY2(details[0].startsWith(m_corruptClip + ": ") &&
                  details[0].size() > m_corruptClip.size() + 2,
              qPrintable(details[0]));
     QCOMPARE(details[1], m_truncatedClip + ": the file is damaged (moov atom not found)");
     QCOMPARE(details[2], m_clips.filePath("missing.wmv") +
                              ": the file is not there (No such file or directory)");
-    QCOMPARE(details[4],
+    // What it holds of the cut clip, by the clip's own header and the converter's position.
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(m_cutClip) +
+                                ": converted 0:0[1-3] of 0:05; the file ends early, as an "
+                                "interrupted download or a damaged file does$")
+                 .match(details[3])
+                 .hasMatch(),
+             qPrintable(details[3]));
+    QCOMPARE(details[5],
              "What the converter said is in " + m_dirs.stateHome() + "/quenlide/last-run.log.");
     QVERIFY(
         contents(m_dirs.stateHome() + "/quenlide/last-run.log").contains("moov atom not found"));

@@ -184,6 +184,33 @@
     </message>
 </context>
 <context>
+    <name>InputList</name>
+    <message>
+        <source>Waiting to be converted</source>
+        <translation>Wartet auf die Konvertierung</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Wird konvertiert</translation>
+    </message>
+    <message>
+        <source>Converting: %1 %</source>
+        <translation>Wird konvertiert: %1 %</translation>
+    </message>
+    <message>
+        <source>Converted</source>
+        <translation>Konvertiert</translation>
+    </message>
+    <message>
+        <source>Converted only in part: %1</source>
+        <translation>Nur teilweise konvertiert: %1</translation>
+    </message>
+    <message>
+        <source>Not converted: %1</source>
+        <translation>Nicht konvertiert: %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move bar to right and out of window to reveal full names.</source>
@@ -277,6 +304,13 @@
     <message>
         <source> WMV File(s)</source>
         <translation> WMV-Datei(en)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 files were converted only in part.</source>
+        <translation>
+            <numerusform>%n von %1 Dateien wurde nur teilweise konvertiert.</numerusform>
+            <numerusform>%n von %1 Dateien wurden nur teilweise konvertiert.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -392,6 +426,13 @@
     <message>
         <source>%1 is the converted file itself; it was left as it is.</source>
         <translation>%1 ist die konvertierte Datei selbst; sie wurde nicht verändert.</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsModel</name>
+    <message>
+        <source>Converted only in part: %1</source>
+        <translation>Nur teilweise konvertiert: %1</translation>
     </message>
 </context>
 <context>

@@ -184,6 +184,33 @@
     </message>
 </context>
 <context>
+    <name>InputList</name>
+    <message>
+        <source>Waiting to be converted</source>
+        <translation>En espera de conversión</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Convirtiendo</translation>
+    </message>
+    <message>
+        <source>Converting: %1 %</source>
+        <translation>Convirtiendo: %1 %</translation>
+    </message>
+    <message>
+        <source>Converted</source>
+        <translation>Convertido</translation>
+    </message>
+    <message>
+        <source>Converted only in part: %1</source>
+        <translation>Convertido solo en parte: %1</translation>
+    </message>
+    <message>
+        <source>Not converted: %1</source>
+        <translation>No convertido: %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move bar to right and out of window to reveal full names.</source>
@@ -277,6 +304,13 @@
     <message>
         <source> WMV File(s)</source>
         <translation> Archivos WMV</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 files were converted only in part.</source>
+        <translation>
+            <numerusform>%n de %1 archivos se convirtió solo en parte.</numerusform>
+            <numerusform>%n de %1 archivos se convirtieron solo en parte.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -392,6 +426,13 @@
     <message>
         <source>%1 is the converted file itself; it was left as it is.</source>
         <translation>%1 es el propio archivo convertido; se ha dejado como estaba.</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsModel</name>
+    <message>
+        <source>Converted only in part: %1</source>
+        <translation>Convertido solo en parte: %1</translation>
     </message>
 </context>
 <context>

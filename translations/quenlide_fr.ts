@@ -184,6 +184,33 @@
     </message>
 </context>
 <context>
+    <name>InputList</name>
+    <message>
+        <source>Waiting to be converted</source>
+        <translation>En attente de conversion</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Conversion en cours</translation>
+    </message>
+    <message>
+        <source>Converting: %1 %</source>
+        <translation>Conversion en cours : %1 %</translation>
+    </message>
+    <message>
+        <source>Converted</source>
+        <translation>Converti</translation>
+    </message>
+    <message>
+        <source>Converted only in part: %1</source>
+        <translation>Converti en partie seulement : %1</translation>
+    </message>
+    <message>
+        <source>Not converted: %1</source>
+        <translation>Non converti : %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Drag and drop files here. Double-click item to remove it. Move bar to right and out of window to reveal full names.</source>
@@ -277,6 +304,13 @@
     <message>
         <source> WMV File(s)</source>
         <translation> Fichiers WMV</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 files were converted only in part.</source>
+        <translation>
+            <numerusform>%n fichier sur %1 n’a été converti qu’en partie.</numerusform>
+            <numerusform>%n fichiers sur %1 n’ont été convertis qu’en partie.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -392,6 +426,13 @@
     <message>
         <source>%1 is the converted file itself; it was left as it is.</source>
         <translation>%1 est le fichier converti lui-même ; il a été laissé tel quel.</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsModel</name>
+    <message>
+        <source>Converted only in part: %1</source>
+        <translation>Converti en partie seulement : %1</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "convert/batchrun.h"
 
+#include "convert/partialconversion.h"
 #include "convert/processrunner.h"
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
@@ -527,8 +528,9 @@ QString BatchRun::failureCause(int exitCode, const OpenedSource *source) const
 
 QString BatchRun::shortfallOf(const OpenedSource &source) const
 {
-    Q_UNUSED(source);
-    return QString();
+    // The size is the one the converter read: the source is unchanged since its check.
+    return partialConversionText(
+        judgeConversion(readDeclaredSource(source.fd()), source.size(), m_output));
 }
 
 void BatchRun::account(FileOutcome outcome, bool withConverterOutput)

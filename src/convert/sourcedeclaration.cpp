@@ -11,7 +11,7 @@
 
 namespace {
 
-// The ASF layout (Advanced Systems Format specification 1.2, sections 3.1 and 3.2).
+// The ASF layout (Advanced Systems Format 1.2, sections 3.1 and 3.2).
 constexpr uchar kHeaderGuid[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
                                    0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 constexpr uchar kFilePropertiesGuid[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
@@ -39,7 +39,7 @@ bool isGuid(QByteArrayView bytes, qsizetype at, const uchar (&guid)[16])
 }
 
 // The File Properties Object, whole: its size and play duration, unless it is a broadcast's,
-// whose values the specification calls invalid. A value no file can have declares nothing.
+// whose values the format calls invalid. A value no file can have declares nothing.
 DeclaredSource filePropertiesOf(QByteArrayView object, quint64 headerSize)
 {
     if (object.size() < kFilePropertiesSize)
