@@ -128,10 +128,14 @@ int main(int argc, char *argv[])
                                program.path()});
     form.show();
 
+    // The first start loads the results window and the icons; neither side should pay for it.
+    startOnce(form, sources, 1);
     QList<double> hourglass[2], stall[2];
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
             const Round measured = startOnce(form, sources, side == 0 ? rows : 1);
+            std::printf("round=%d rows=%d hourglass_ms=%.2f longest_stall_ms=%.2f\n", round + 1,
+                        side == 0 ? rows : 1, measured.hourglassMs, measured.longestStallMs);
             hourglass[side].append(measured.hourglassMs);
             stall[side].append(measured.longestStallMs);
         }
