@@ -3,6 +3,7 @@
 #include "asfheader.h"
 #include "convert/batchrun.h"
 #include "convert/convertersandbox.h"
+#include "convert/runrecord.h"
 #include "convert/workfolder.h"
 #include "fakeconverterenv.h"
 #include "fakeseams.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -77,6 +80,8 @@ private slots:
     void closingStopsTheConverter_data();
     void closingStopsTheConverter();
     void killedProgramLeavesNoConverter();
+    void resultsOfAnEndedInstance_data();
+    void resultsOfAnEndedInstance();
     void secondStartDoesNothing();
     void listEditedDuringTheRun_data();
     void listEditedDuringTheRun();
@@ -808,7 +813,7 @@ void TestBatchRun::closingStopsTheConverter()
     QFETCH(int, withinMs);
     EndSignals endSignals;
     QVERIFY(endSignals.isActive());
-    connect(&endSignals, &EndSignals::received, m_form.get(), &MainWindow::endProgram);
+    connect(&endSignals, &EndSignals::received, m_form.get(), &MainWindow::endOnSignal);
     const QString pidFile = m_files->filePath(QStringLiteral("pid"));
     const InheritedFile pidWriter(pidFile);
     m_env->set("FAKECONVERTER_PIDFILE", pidWriter.variable());
@@ -861,10 +866,22 @@ void TestBatchRun::closingStopsTheConverter()
     // Closing never waits for the converter: the window's thread stays free meanwhile.
     QVERIFY2(closeReturnedAfter < 200, qPrintable(QString::number(closeReturnedAfter)));
     QVERIFY(converterGone);
-    // The finished work file goes as well as the partial one, and the folder with them.
-    QCOMPARE(filesLeft, QStringList());
     QVERIFY(!runFolderBefore.isEmpty());
-    QVERIFY(!QFileInfo::exists(runFolderBefore));
+    if (how.startsWith("SIGTERM") || how.startsWith("SIGHUP")) {
+        // An end the user did not choose: the finished result stays with the run's record, for
+        // the next start; the partial one goes.
+        QCOMPARE(filesLeft.size(), 1);
+        QCOMPARE(QFileInfo(filesLeft.first()).absolutePath(), runFolderBefore);
+        const auto record = readRunRecord(runFolderBefore);
+        QVERIFY(record);
+        QCOMPARE(record->files.size(), 3);
+        QCOMPARE(record->results(), 1);
+        QVERIFY(resultIsIntact(runFolderBefore, record->files.first()));
+    } else {
+        // The finished work file goes as well as the partial one, and the folder with them.
+        QCOMPARE(filesLeft, QStringList());
+        QVERIFY(!QFileInfo::exists(runFolderBefore));
+    }
     QCOMPARE(calls().size(), 2); // the third source was never started
     QVERIFY(m_seams->messages.shown.isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
@@ -896,6 +913,103 @@ void TestBatchRun::killedProgramLeavesNoConverter()
     program.kill();
     QVERIFY(program.waitForFinished());
     QTRY_VERIFY_WITH_TIMEOUT(processGone(converter), 1000);
+}
+
+void TestBatchRun::resultsOfAnEndedInstance_data()
+{
+    QTest::addColumn<int>("signalNumber"); // that ends the instance during its third file
+    QTest::addColumn<QString>("damage");   // done to its folder before the next start
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<int>("instances"); // starting at once
+    QTest::addColumn<int>("offered");   // results; 0: nothing is asked
+    QTest::newRow("killed") << SIGKILL << "" << MessageAnswer::Yes << 1 << 2;
+    QTest::newRow("terminated") << SIGTERM << "" << MessageAnswer::Yes << 1 << 2;
+    QTest::newRow("not wanted") << SIGKILL << "" << MessageAnswer::No << 1 << 2;
+    QTest::newRow("two instances at once") << SIGKILL << "" << MessageAnswer::Yes << 2 << 2;
+    QTest::newRow("a result replaced") << SIGKILL << "replace" << MessageAnswer::Yes << 1 << 1;
+    QTest::newRow("torn record") << SIGKILL << "tear" << MessageAnswer::Yes << 1 << 0;
+    QTest::newRow("a week old") << SIGKILL << "age" << MessageAnswer::Yes << 1 << 0;
+}
+
+void TestBatchRun::resultsOfAnEndedInstance()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, damage);
+    QFETCH(MessageAnswer, answer);
+    QFETCH(int, instances);
+    QFETCH(int, offered);
+    // Two files converted, the third under way when the instance ends.
+    m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
+    m_env->set("FAKECONVERTER_SLEEP_FOR", "c.wmv");
+    QStringList sources;
+    for (const char *name : {"a.wmv", "b.wmv", "c.wmv"})
+        sources << source(QLatin1String(name));
+    QProcess instance;
+    instance.start(testBinaryDir() + QStringLiteral("/conversionrun"),
+                   QStringList{"--keep-on-term", m_program->path()} + sources);
+    QTRY_VERIFY_WITH_TIMEOUT(calls().size() == 3 && workFiles().size() == 3, 20000);
+    ::kill(pid_t(instance.processId()), signalNumber);
+    QVERIFY(instance.waitForFinished());
+    const QString folder = runFolder();
+    // The one cut short goes, or stays for the next start to remove.
+    QTRY_COMPARE_WITH_TIMEOUT(workFiles().size(), signalNumber == SIGKILL ? 3 : 2, 5000);
+    auto record = readRunRecord(folder);
+    QVERIFY(record && record->results() == 2);
+    if (damage == "replace") {
+        const QString second = folder + '/' + record->files[1].workName;
+        QVERIFY(QFile::remove(second) && writeFile(second, QByteArray(1024, 'x')));
+    } else if (damage == "tear") {
+        QFile file(folder + '/' + kRunRecordName);
+        QVERIFY(file.resize(file.size() / 2));
+    } else if (damage == "age") {
+        record->started = record->started.addDays(-kRunRecordKeptDays);
+        QVERIFY(writeRunRecord(folder, *record));
+    }
+
+    m_seams->messages.answers = {answer};
+    std::vector<std::unique_ptr<MainWindow>> others;
+    for (int i = 1; i < instances; ++i)
+        others.push_back(std::make_unique<MainWindow>(m_seams->context(m_program->path())));
+    for (const auto &other : others)
+        other->batchRun().lookForUnshownResults();
+    m_form->batchRun().lookForUnshownResults();
+    if (offered == 0 || answer == MessageAnswer::No) {
+        // Nothing offered is left; nothing wanted either.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), 5000);
+        QCOMPARE(m_seams->messages.shown.size(), offered ? 1 : 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_seams->messages.shown.size(), 1, 5000);
+    QTest::qWait(100); // a second instance would have asked by now
+    QCOMPARE(m_seams->messages.shown.size(), 1);
+    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(box.text, QStringLiteral("Quenlide ended before it could show %1 converted videos "
+                                      "(of 3 files, started today at %2). Show them now?")
+                           .arg(offered)
+                           .arg(QLocale().toString(record->started.toLocalTime().time(),
+                                                   QLocale::ShortFormat)));
+    QCOMPARE(box.defaultButton, MessageAnswer::Yes);
+    // As after a run: the results, the player on the first, the list with the run's rows.
+    const auto owner = std::find_if(others.begin(), others.end(), [](const auto &other) {
+        return other->resultsWindow()->isVisible();
+    });
+    MainWindow &shown = owner == others.end() ? *m_form : **owner;
+    ResultsWindow *results = shown.resultsWindow();
+    QVERIFY(results->isVisible());
+    QCOMPARE(results->mColMP4Files().size(), offered);
+    QCOMPARE(results->WindowsMediaPlayer1->URL(), results->mColMP4Files().first());
+    QCOMPARE(shown.inputList().paths(), sources);
+    QCOMPARE(shown.inputList().stateText(2),
+             "Not converted: Quenlide ended before it was converted");
+    // They save as any results do.
+    const QString out = m_files->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    results->Text1->setText(out);
+    QSignalSpy saved(results, &ResultsWindow::saveFinished);
+    results->PushButton6->click();
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), offered);
+    QCOMPARE(workFiles().size(), offered);
 }
 
 void TestBatchRun::secondStartDoesNothing()

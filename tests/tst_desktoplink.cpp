@@ -113,7 +113,7 @@ void TestDesktopLink::runsAndSaves()
     MainWindow form(seams.context(program.path()));
     form.setDesktopSession(desktop);
     EndSignals endSignals;
-    connect(&endSignals, &EndSignals::received, &form, &MainWindow::endProgram);
+    connect(&endSignals, &EndSignals::received, &form, &MainWindow::endOnSignal);
     QSignalSpy ended(&form, &MainWindow::programEndRequested);
     const QDir samples(runtimeDir() + "/Samples");
     for (const QString &name : samples.entryList({"*.wmv"}, QDir::Files).mid(0, sources))

@@ -536,7 +536,7 @@ void TestSplashWindow::endingDuringTheSplash()
     MainWindow form(m_seams->context(m_programFolder->path()));
     EndSignals endSignals;
     QVERIFY(endSignals.isActive());
-    connect(&endSignals, &EndSignals::received, &form, &MainWindow::endProgram);
+    connect(&endSignals, &EndSignals::received, &form, &MainWindow::endOnSignal);
     QSignalSpy ended(&form, &MainWindow::programEndRequested);
     form.setStartupFiles({m_programFolder->filePath(QStringLiteral("named.wmv"))});
     form.Form_Load();

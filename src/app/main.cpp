@@ -39,9 +39,10 @@ int main(int argc, char *argv[])
     std::optional<DesktopSession> desktop;
     MainWindow form(AppContext{seams.seams(), programFolderPath()});
     QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);
-    // A kill, the end of the desktop session or Ctrl+C leave as closing the window does.
+    // A kill or the end of the desktop session keep the finished results for the next start;
+    // Ctrl+C is the user's own end, as closing the window is.
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::received, &form, &MainWindow::endProgram);
+    QObject::connect(&endSignals, &EndSignals::received, &form, &MainWindow::endOnSignal);
     // Files handed over by the desktop ("Open With", the menu entry's %F) join the list, as if
     // they had been dropped on it, once the window shows.
     form.setStartupFiles(commandLinePaths(QApplication::arguments().mid(1), QDir::currentPath()));

@@ -23,8 +23,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 #include <algorithm>
+#include <csignal>
 #include <utility>
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
@@ -116,6 +118,8 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
             });
     });
     connect(m_run.get(), &BatchRun::finished, this, &MainWindow::showRunOutcome);
+    connect(m_run.get(), &BatchRun::unshownResultsFound, this, &MainWindow::offerUnshownResults);
+    connect(m_run.get(), &BatchRun::unshownResultsShown, this, &MainWindow::showRecoveredRun);
     // Beside the run's reclaim of dead instances' work folders, from the event loop as that is.
     QMetaObject::invokeMethod(
         this, [] { ResultsWindow::removeAbandonedSaveCopies(); }, Qt::QueuedConnection);
@@ -133,7 +137,7 @@ ResultsWindow *MainWindow::resultsWindow()
     if (!m_resultsWindow) {
         m_resultsWindow = std::make_unique<ResultsWindow>(m_context, this);
         connect(m_resultsWindow.get(), &ResultsWindow::programEndRequested, this,
-                &MainWindow::endProgram);
+                [this] { endProgram(); });
         if (m_desktopLink)
             m_desktopLink->watchResults(*m_resultsWindow);
         m_resultsWindow->Form_Load();
@@ -141,11 +145,12 @@ ResultsWindow *MainWindow::resultsWindow()
     return m_resultsWindow.get();
 }
 
-void MainWindow::endProgram()
+void MainWindow::endProgram(Ending ending)
 {
     if (m_ending)
         return;
     m_ending = true;
+    m_endingKind = ending;
     // Out of sight first: what follows may take a moment (a converter's grace, the player).
     hide();
     // The run and the save are given up from here on: the machine may sleep again.
@@ -175,7 +180,12 @@ void MainWindow::endProgram()
             finishEnding();
         },
         Qt::SingleShotConnection);
-    m_resultsWindow->shutDown();
+    m_resultsWindow->shutDown(ending == Ending::NotChosen);
+}
+
+void MainWindow::endOnSignal(int signalNumber)
+{
+    endProgram(signalNumber == SIGINT ? Ending::ChosenByTheUser : Ending::NotChosen);
 }
 
 void MainWindow::finishEnding()
@@ -184,7 +194,60 @@ void MainWindow::finishEnding()
         return;
     connect(m_run.get(), &BatchRun::workFilesDiscarded, this, &MainWindow::programEndRequested,
             Qt::SingleShotConnection);
-    m_run->discardWorkFiles();
+    if (m_endingKind == Ending::NotChosen)
+        m_run->keepFinishedResults();
+    else
+        m_run->discardWorkFiles();
+}
+
+void MainWindow::offerUnshownResults(const RunRecord &record)
+{
+    // Not over a run or results the user is already at: they stay for the next start.
+    if (m_ending || m_run->isActive() || (m_resultsWindow && m_resultsWindow->isVisible())) {
+        m_run->keepFinishedResults();
+        return;
+    }
+    const QDateTime started = record.started.toLocalTime();
+    const QString time = QLocale().toString(started.time(), QLocale::ShortFormat);
+    const qint64 daysAgo = started.date().daysTo(QDate::currentDate());
+    const QString when =
+        daysAgo == 0 ? tr("today at %1").arg(time)
+        : daysAgo == 1
+            ? tr("yesterday at %1").arg(time)
+            : tr("on %1 at %2").arg(QLocale().toString(started.date(), QLocale::LongFormat), time);
+    MessageRequest question;
+    question.parent = this;
+    question.title = QStringLiteral("Quenlide");
+    question.text = tr("Quenlide ended before it could show %n converted videos (of %1 files, "
+                       "started %2). Show them now?",
+                       nullptr, int(record.results()))
+                        .arg(record.files.size())
+                        .arg(when);
+    question.buttons = MessageButtons::YesNo;
+    question.icon = MessageIcon::Question;
+    question.defaultButton = MessageAnswer::Yes;
+    if (m_context.seams.messages.show(question) == MessageAnswer::Yes)
+        m_run->showUnshownResults();
+    else
+        m_run->discardUnshownResults();
+}
+
+void MainWindow::showRecoveredRun(const BatchReport &report)
+{
+    // The run's sources come back with what became of them.
+    for (const FileOutcome &file : report.files) {
+        m_inputList->AddInputFile(file.sourcePath);
+        const int row = m_inputList->count() - 1;
+        if (file.convertedInPart())
+            m_inputList->setRowState(row, ConversionState::ConvertedInPart, -1, file.shortfall);
+        else if (file.converted())
+            m_inputList->setRowState(row, ConversionState::Converted);
+        else
+            m_inputList->setRowState(row, ConversionState::NotConverted, -1, file.cause);
+    }
+    resultsWindow()->WindowsMediaPlayer1->setURL(report.firstWorkPath());
+    resultsWindow()->show();
+    hide();
 }
 
 void MainWindow::showRunOutcome(const BatchReport &report)
@@ -301,6 +364,7 @@ void MainWindow::finishLoad()
                    m_context.programFolder + QStringLiteral("/HAND-M.CUR"));
     if (!m_startupFiles.isEmpty())
         ListView1_OLEDragDrop(std::exchange(m_startupFiles, {}));
+    m_run->lookForUnshownResults();
 }
 
 void MainWindow::ApplySkin()

@@ -9,6 +9,7 @@ class AddQueue;
 class BatchRun;
 struct BatchProgress;
 struct BatchReport;
+struct RunRecord;
 class DesktopLink;
 class DesktopSession;
 class ResultsWindow;
@@ -25,6 +26,11 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // How the program comes to its end: the user's own closing discards the work files; an end
+    // the user did not choose (the session ends, the system asks the program to go) keeps the
+    // finished results for the next start to offer.
+    enum class Ending { ChosenByTheUser, NotChosen };
+
     explicit MainWindow(const AppContext &context, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -76,9 +82,12 @@ public slots:
     void cancelWalks();
     // The one way out, for closing either window and for the end signals: hides the windows,
     // ends a folder walk, stops the converter with everything it started and, once it is gone,
-    // removes every work file of this program run and asks for the end. Returns at once; later
-    // calls do nothing.
-    void endProgram();
+    // removes every work file of this program run (or keeps the finished ones) and asks for the
+    // end. Returns at once; later calls do nothing.
+    void endProgram(Ending ending = Ending::ChosenByTheUser);
+    // For the end signals: SIGINT (Ctrl+C in a terminal) is the user's own end, any other one
+    // (SIGTERM, SIGHUP: the session ends, the system asks the program to go) is not.
+    void endOnSignal(int signalNumber);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,6 +108,9 @@ private:
     static QString failureDetails(const BatchReport &report);
     // The end once the run has stopped and the results window has shut down.
     void finishEnding();
+    // What an ended instance could not show: asked about once the window shows.
+    void offerUnshownResults(const RunRecord &record);
+    void showRecoveredRun(const BatchReport &report);
 
     AppContext m_context;
     InputList *m_inputList = nullptr;
@@ -112,6 +124,7 @@ private:
     std::unique_ptr<BatchRun> m_run;
     std::unique_ptr<DesktopLink> m_desktopLink;
     bool m_ending = false;
+    Ending m_endingKind = Ending::ChosenByTheUser;
     bool m_runStopped = false;
     bool m_resultsShutDown = false;
     double m_layoutDpi = 0; // of the last layout

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
@@ -292,6 +293,7 @@ void BatchRun::start()
     m_log.begin(lastRunLogPath());
     m_measured = false;
     m_startedAtMs = m_clock.monotonicMs();
+    m_startedAt = QDateTime::currentDateTime();
     walkRows();
 }
 
@@ -444,6 +446,7 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
             if (!m_workFolderChosen) {
                 m_workFolder = workFolderIn(workFolderBase());
                 m_workFolderChosen = true;
+                writeRecord();
             }
             // Without a private folder nothing is converted rather than written unsafely.
             usable = !m_workFolder.isEmpty();
@@ -547,6 +550,110 @@ void BatchRun::account(FileOutcome outcome, bool withConverterOutput)
         setState(ConversionState::NotConverted, -1, outcome.cause);
     m_log.add(outcome, withConverterOutput ? m_output.text() : QByteArray());
     m_report.files.append(std::move(outcome));
+    writeRecord();
+}
+
+void BatchRun::writeRecord()
+{
+    if (m_workFolder.isEmpty())
+        return;
+    RunRecord record;
+    record.started = m_startedAt;
+    for (const FileOutcome &done : std::as_const(m_report.files)) {
+        RecordedFile file;
+        file.sourcePath = done.sourcePath;
+        file.state = done.convertedInPart() ? ConversionState::ConvertedInPart
+                     : done.converted()     ? ConversionState::Converted
+                                            : ConversionState::NotConverted;
+        file.note = done.converted() ? done.shortfall : done.cause;
+        if (done.converted()) {
+            file.displayName = done.displayName;
+            file.workName = QFileInfo(done.workPath).fileName();
+            identifyResult(m_workFolder, file);
+        }
+        record.files.append(file);
+    }
+    // The file under way and those waiting: what the run still had to do.
+    for (qsizetype i = m_report.files.size() <= m_current ? m_current : m_current + 1;
+         i < m_queue.size(); ++i) {
+        RecordedFile file;
+        file.sourcePath =
+            i == m_current ? m_sourcePath : m_queue[i].row.data(Qt::DisplayRole).toString();
+        if (!file.sourcePath.isEmpty())
+            record.files.append(file);
+    }
+    writeRunRecord(m_workFolder, record);
+}
+
+void BatchRun::keepFinishedResults()
+{
+    m_discarded = true;
+    for (const auto &area : m_workAreas)
+        area->keep();
+    m_workAreas.clear();
+    if (m_unshown.area)
+        m_unshown.area->keep();
+    m_unshown = UnshownRun();
+    QMetaObject::invokeMethod(this, &BatchRun::workFilesDiscarded, Qt::QueuedConnection);
+}
+
+void BatchRun::lookForUnshownResults()
+{
+    auto found = std::make_shared<UnshownRun>();
+    runOffThread(
+        this, [found, base = workFolderBase()] { *found = claimUnshownRun(base); },
+        [this, found] {
+            if (!found->area)
+                return;
+            // Not offered now, still to be offered next time.
+            if (m_discarded || m_unshown.area)
+                found->area->keep();
+            else
+                m_unshown = std::move(*found);
+            if (m_unshown.area)
+                emit unshownResultsFound(m_unshown.record);
+        });
+}
+
+void BatchRun::showUnshownResults()
+{
+    if (!m_unshown.area || isActive())
+        return;
+    const QString folder = m_unshown.area->path();
+    BatchReport report;
+    for (const RecordedFile &file : std::as_const(m_unshown.record.files)) {
+        if (file.isResult()) {
+            FileOutcome outcome;
+            outcome.sourcePath = file.sourcePath;
+            outcome.displayName = file.displayName;
+            outcome.workPath = folder + QLatin1Char('/') + file.workName;
+            if (file.state == ConversionState::ConvertedInPart)
+                outcome.shortfall = file.note;
+            report.files.append(outcome);
+        } else {
+            report.files.append(FileOutcome::failure(
+                file.sourcePath, file.state == ConversionState::NotConverted
+                                     ? file.note
+                                     : tr("Quenlide ended before it was converted")));
+        }
+    }
+    // Its folder is now this instance's own, gone with the others when the program ends.
+    m_workAreas.push_back(std::move(m_unshown.area));
+    m_unshown = UnshownRun();
+    emit resultsCleared();
+    for (const FileOutcome &file : std::as_const(report.files)) {
+        if (file.converted())
+            emit resultAdded(file.displayName, file.workPath, file.shortfall);
+    }
+    emit unshownResultsShown(report);
+}
+
+void BatchRun::discardUnshownResults()
+{
+    // A slow temp folder holds up the pool, not the window.
+    auto area = std::make_shared<std::unique_ptr<WorkArea>>(std::move(m_unshown.area));
+    m_unshown = UnshownRun();
+    QThreadPool::globalInstance()->start([area] { area->reset(); });
 }
 
 void BatchRun::converterEnded(int exitCode)

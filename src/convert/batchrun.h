@@ -4,10 +4,12 @@
 #include "convert/converteroutput.h"
 #include "convert/convertersandbox.h"
 #include "convert/runlog.h"
+#include "convert/workfolder.h"
 #include "platform/seams.h"
 #include "util/conversionstate.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QScopeGuard>
@@ -21,7 +23,6 @@
 class ProcessRunner;
 class QAbstractItemModel;
 class TrappingHandler;
-class WorkArea;
 
 // ffmpeg beside the program when it is there and executable, else the one on PATH, else the
 // path beside the program (which then fails to start, so every source fails).
@@ -114,6 +115,19 @@ public:
     // instances that no longer run left beside them; workFilesDiscarded() follows. No run
     // starts after it.
     void discardWorkFiles();
+    // For an end the user did not choose (the session ends, the system asks the program to
+    // go), once no run is active: the finished results stay where they are with the run's
+    // record, for the next start to offer; workFilesDiscarded() follows. No run starts after it.
+    void keepFinishedResults();
+
+    // Looks, off the window's thread, for the finished results of a run that an ended instance
+    // could not show; unshownResultsFound() follows when there are some, which are then this
+    // instance's to show or discard.
+    void lookForUnshownResults();
+    // They become this run's results, as if it had just made them: resultsCleared(),
+    // resultAdded() for each, then unshownResultsShown().
+    void showUnshownResults();
+    void discardUnshownResults();
 
     // For the tests only: the converter confined as on a kernel without Landlock or seccomp,
     // and sources handed over unchecked, to show what the confinement holds on its own.
@@ -150,8 +164,12 @@ signals:
     void ended(const BatchReport &report);
     void finished(const BatchReport &report);
     void stopped();
-    // What discardWorkFiles() began is done.
+    // What discardWorkFiles() or keepFinishedResults() began is done.
     void workFilesDiscarded();
+    // `record`: the run, with only the results that are still intact counted as converted.
+    void unshownResultsFound(const RunRecord &record);
+    // What became of each file of that run, as a run's report tells it.
+    void unshownResultsShown(const BatchReport &report);
 
 private:
     enum class State { Idle, Running, Stopping };
@@ -189,6 +207,8 @@ private:
     int fileCount() const { return int(m_queue.size()); }
     void readSizesOffThread(qsizetype from);
     void setState(ConversionState state, int percent = -1, const QString &note = QString());
+    // What the run has done so far, beside its work files.
+    void writeRecord();
     // This program's work folder in `base`, made on first use; "" when none can be had.
     QString workFolderIn(const QString &base);
 
@@ -228,12 +248,14 @@ private:
     qint64 m_waitingBytes = 0;
     qsizetype m_unsized = 0;
     qint64 m_startedAtMs = 0;
+    QDateTime m_startedAt;
     QString m_pendingWorkPath; // the file a running converter writes
     QString m_workFolder;
     QString m_workFolderFailure; // why there is none
     bool m_workFolderChosen = false;
     bool m_startFailureTold = false;
     std::vector<std::unique_ptr<WorkArea>> m_workAreas;
+    UnshownRun m_unshown; // an ended instance's run, until it is shown or discarded
     ConverterSandbox m_sandbox;
     bool m_sourceCheckSkipped = false;
     // The source of the converter in hand, and its confinement (applied in the child).

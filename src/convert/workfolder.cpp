@@ -1,5 +1,7 @@
 #include "convert/workfolder.h"
 
+#include "convert/runrecord.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -166,15 +168,15 @@ std::unique_ptr<QLockFile> lockOf(const QString &folder)
     return lock;
 }
 
-// Removes `folder` with everything in it but `kept` (its lock, held meanwhile). Links are
-// removed, never followed.
-void emptyFolder(const QString &folder, const QString &kept = QString())
+// Removes `folder` with everything in it but what `kept` names (its lock, held meanwhile).
+// Links are removed, never followed.
+void emptyFolder(const QString &folder, const QStringList &kept = {})
 {
     QDirIterator entries(folder,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         const QFileInfo entry = entries.nextFileInfo();
-        if (entry.filePath() == kept)
+        if (kept.contains(entry.filePath()))
             continue;
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.filePath()).removeRecursively();
@@ -183,33 +185,76 @@ void emptyFolder(const QString &folder, const QString &kept = QString())
     }
 }
 
-// Removes the run folder `candidate`, made by process `maker`, once its instance has ended.
-void reclaimRunFolder(const QString &candidate, qint64 maker)
+// The lock of the run folder `candidate`, made by process `maker`, taken once its instance has
+// ended; none while it runs. `patience`: how long to wait for another instance that examines
+// the folder at the same moment.
+std::unique_ptr<QLockFile> takeEndedRunFolder(const QString &candidate, qint64 maker,
+                                              int patienceMs = 0)
 {
     struct stat info {};
     if (!isOwnFolder(candidate, &info))
-        return;
+        return nullptr;
     const bool makerEnded = !makerMayRun(maker, info);
     struct stat lockInfo {};
     const bool hasLock =
         ::lstat(QFile::encodeName(candidate + kLockName).constData(), &lockInfo) == 0;
     // No lock yet: the folder is being made, unless its maker has ended meanwhile.
     if (hasLock ? !S_ISREG(lockInfo.st_mode) : !makerEnded)
-        return;
+        return nullptr;
     // QLockFile takes over a lock whose holder no longer runs, never one that is held.
-    const auto lock = lockOf(candidate);
-    bool taken = lock->tryLock(0);
+    auto lock = lockOf(candidate);
+    bool taken = lock->tryLock(patienceMs);
     if (!taken && makerEnded && !lock->getLockInfo(nullptr, nullptr, nullptr)) {
         // A lock file that names nobody: its maker ended while writing it.
         taken = lock->removeStaleLockFile() && lock->tryLock(0);
     }
-    if (!taken)
-        return;
-    // Held while the folder is emptied, so a second instance reclaiming at the same moment
-    // leaves it alone; QLockFile removes its own file.
-    emptyFolder(candidate, lock->fileName());
+    return taken ? std::move(lock) : nullptr;
+}
+
+// Removes a run folder whose lock `lock` holds; QLockFile removes its own file.
+void removeTakenRunFolder(const QString &folder, std::unique_ptr<QLockFile> lock)
+{
+    // The record goes first: should the rest fail, nothing is offered from what is left.
+    QFile::remove(folder + QLatin1Char('/') + kRunRecordName);
+    emptyFolder(folder, {lock->fileName()});
     lock->unlock();
-    QDir().rmdir(candidate);
+    QDir().rmdir(folder);
+}
+
+// Removes the run folder `candidate`, made by process `maker`, once its instance has ended,
+// unless it holds finished results that are yet to be offered.
+void reclaimRunFolder(const QString &candidate, qint64 maker)
+{
+    auto lock = takeEndedRunFolder(candidate, maker);
+    if (!lock)
+        return;
+    // Held while the folder is judged and emptied, so a second instance reclaiming at the same
+    // moment leaves it alone.
+    if (const auto record = readRunRecord(candidate); record && offerableRun(candidate, *record))
+        return;
+    removeTakenRunFolder(candidate, std::move(lock));
+}
+
+// The run folders in `base`: in the private folder, and fallback ones beside it.
+QStringList runFolderCandidates(const QString &prefix)
+{
+    QStringList found;
+    const QString own = privateFolderIn(prefix);
+    struct stat info {};
+    if (isOwnFolder(own, &info) && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+        const QStringList names =
+            QDir(own).entryList({kRunPrefix + QLatin1Char('*')},
+                                QDir::Dirs | QDir::NoSymLinks | QDir::Hidden | QDir::CaseSensitive);
+        for (const QString &name : names)
+            found.append(own + QLatin1Char('/') + name);
+    }
+    const QStringList fallbacks =
+        QDir(prefix.isEmpty() ? QStringLiteral("/") : prefix)
+            .entryList({kFolderPrefix + kRunPrefix + QLatin1Char('*')},
+                       QDir::Dirs | QDir::NoSymLinks | QDir::Hidden | QDir::CaseSensitive);
+    for (const QString &name : fallbacks)
+        found.append(prefix + QLatin1Char('/') + name);
+    return found;
 }
 
 } // namespace
@@ -285,6 +330,39 @@ void reclaimLeftovers(const QString &base, const QString &programName)
     }
 }
 
+UnshownRun claimUnshownRun(const QString &base)
+{
+    const QString prefix = basePrefix(base);
+    for (const QString &candidate : runFolderCandidates(prefix)) {
+        QString name = QFileInfo(candidate).fileName();
+        if (name.startsWith(kFolderPrefix))
+            name = name.mid(kFolderPrefix.size());
+        // Another instance may be judging it too: it lets go at once, unless it takes it.
+        auto lock = takeEndedRunFolder(candidate, makerOf(name), 500);
+        if (!lock)
+            continue;
+        std::optional<RunRecord> record = readRunRecord(candidate);
+        if (record)
+            record = offerableRun(candidate, std::move(*record));
+        if (!record) {
+            removeTakenRunFolder(candidate, std::move(lock));
+            continue;
+        }
+        // What the run had under way when it ended is no result.
+        QStringList kept{lock->fileName(), candidate + QLatin1Char('/') + kRunRecordName};
+        for (const RecordedFile &file : std::as_const(record->files)) {
+            if (file.isResult())
+                kept.append(candidate + QLatin1Char('/') + file.workName);
+        }
+        emptyFolder(candidate, kept);
+        UnshownRun run;
+        run.record = std::move(*record);
+        run.area = std::unique_ptr<WorkArea>(new WorkArea(base, candidate, std::move(lock)));
+        return run;
+    }
+    return UnshownRun();
+}
+
 void reclaimLeftoversInBackground(const QString &base)
 {
     QThreadPool::globalInstance()->start(
@@ -316,15 +394,37 @@ WorkArea::WorkArea(const QString &base) : m_base(base)
     m_lock = std::move(lock);
 }
 
+WorkArea::WorkArea(const QString &base, const QString &takenFolder, std::unique_ptr<QLockFile> lock)
+    : m_base(base), m_lock(std::move(lock)), m_takenFolder(takenFolder)
+{
+}
+
 WorkArea::~WorkArea()
 {
+    const QString folder = path();
+    if (m_kept || folder.isEmpty())
+        return;
+    // Its record goes first, so nobody offers what is being removed.
+    QFile::remove(folder + QLatin1Char('/') + kRunRecordName);
+    if (!m_takenFolder.isEmpty()) {
+        removeTakenRunFolder(m_takenFolder, std::move(m_lock));
+        return;
+    }
     // QLockFile removes its own file first; until the folder is gone, the process id in its
     // name keeps other instances away.
     m_lock.reset();
     m_folder.reset();
 }
 
+void WorkArea::keep()
+{
+    m_kept = true;
+    if (m_folder)
+        m_folder->setAutoRemove(false);
+    // Its lock goes with the object: the folder is then an ended instance's, to be offered.
+}
+
 QString WorkArea::path() const
 {
-    return m_folder ? m_folder->path() : QString();
+    return m_folder ? m_folder->path() : m_takenFolder;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/runrecord.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <memory>
@@ -25,6 +27,8 @@ QString privateWorkFolder(const QString &base);
 class WorkArea {
 public:
     explicit WorkArea(const QString &base);
+    // An ended instance's run folder in `base`, taken over with its lock.
+    WorkArea(const QString &base, const QString &takenFolder, std::unique_ptr<QLockFile> lock);
     ~WorkArea();
     WorkArea(const WorkArea &) = delete;
     WorkArea &operator=(const WorkArea &) = delete;
@@ -34,13 +38,28 @@ public:
     QString path() const;
     // Why there is no folder: the system's error number, 0 when it is not known.
     int error() const { return m_error; }
+    // Leaves the folder and what is in it when the object goes, for the next start to offer.
+    void keep();
 
 private:
     QString m_base;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_takenFolder;
+    bool m_kept = false;
     int m_error = 0;
 };
+
+// An ended instance's run whose finished results are yet to be shown: its folder, taken over,
+// and its record. No area when there is none.
+struct UnshownRun {
+    std::unique_ptr<WorkArea> area;
+    RunRecord record;
+};
+// Takes over the first run folder in `base` that an ended instance left with finished
+// results to offer; folders left with nothing to offer are removed on the way. An instance that
+// takes one holds its lock, so no other offers it too.
+UnshownRun claimUnshownRun(const QString &base);
 
 // The name instances of this program run under, as the system lists processes: this
 // process's own.

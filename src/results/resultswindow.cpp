@@ -386,11 +386,12 @@ void ResultsWindow::endSave()
     m_savePointer->setValue(PointerDefault);
 }
 
-void ResultsWindow::shutDown()
+void ResultsWindow::shutDown(bool keepWorkFiles)
 {
     if (m_shuttingDown)
         return;
     m_shuttingDown = true;
+    m_keepWorkFiles = keepWorkFiles;
     // A copy that runs stops at its next chunk and finishes the shut-down when it is gone.
     if (m_save)
         m_save->cancel = true;
@@ -411,7 +412,7 @@ void ResultsWindow::finishShutDown()
         return;
     m_shutDownFinished = true;
     for (const QString &path : m_results->workPaths()) {
-        if (isOrdinaryFile(path))
+        if (!m_keepWorkFiles && isOrdinaryFile(path))
             DeleteFileQuietly(path);
     }
     emit shutDownFinished();

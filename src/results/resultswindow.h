@@ -67,9 +67,10 @@ public slots:
     void Text1_Change(const QString &text);
     // For the end of the program: stops and unloads the player, stops a save in progress
     // (the file being written is discarded; what is under the destination's name stays whole),
-    // deletes the work files of the results, then emits shutDownFinished(), at once or once the
+    // deletes the work files of the results (unless they are kept for the next start, after an
+    // end the user did not choose), then emits shutDownFinished(), at once or once the
     // player and the copy have stopped. The lists stay. Later calls do nothing.
-    void shutDown();
+    void shutDown(bool keepWorkFiles = false);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -91,5 +92,6 @@ private:
     bool m_shuttingDown = false;
     bool m_playerReleased = false;
     bool m_shutDownFinished = false;
+    bool m_keepWorkFiles = false;
     double m_layoutDpi = 0; // of the last layout
 };

@@ -1,13 +1,20 @@
 // The conversion core converting in a process of its own, for tests that end it from outside.
-// Usage: conversionrun <program folder> <source>...
+// Usage: conversionrun [--keep-on-term] <program folder> <source>...
 // Converts the sources with the converter found for the program folder, as "Start Converting"
 // does, and ends when the run is over (0), or at once on bad usage (2). Widgets play no part.
+// With --keep-on-term, SIGTERM stops the run and keeps its finished results, as the program
+// does at the end of a session.
 #include "convert/batchrun.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QStringListModel>
 #include <QTimer>
+#include <csignal>
+#include <memory>
 #include <random>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,12 +38,20 @@ public:
     qint64 monotonicMs() override { return 0; }
 };
 
+int s_wake[2] = {-1, -1};
+
+extern "C" void onTerm(int)
+{
+    [[maybe_unused]] const ssize_t written = ::write(s_wake[0], "t", 1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    const bool keepOnTerm = arguments.removeAll(QStringLiteral("--keep-on-term")) > 0;
     if (arguments.size() < 3)
         return 2;
     QStringListModel sources(arguments.mid(2));
@@ -45,6 +60,16 @@ int main(int argc, char *argv[])
     Stillness clock;
     BatchRun run(&sources, boxes, digits, clock, arguments[1]);
     QObject::connect(&run, &BatchRun::finished, &app, &QCoreApplication::quit);
+    std::unique_ptr<QSocketNotifier> term;
+    if (keepOnTerm && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_wake) == 0) {
+        term = std::make_unique<QSocketNotifier>(s_wake[1], QSocketNotifier::Read);
+        QObject::connect(term.get(), &QSocketNotifier::activated, &run, [&run] {
+            QObject::connect(&run, &BatchRun::stopped, &run, &BatchRun::keepFinishedResults);
+            run.stop();
+        });
+        QObject::connect(&run, &BatchRun::workFilesDiscarded, &app, &QCoreApplication::quit);
+        std::signal(SIGTERM, onTerm);
+    }
     QTimer::singleShot(0, &run, &BatchRun::start);
     return QCoreApplication::exec();
 }
