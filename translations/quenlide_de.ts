@@ -53,6 +53,13 @@
     </message>
 </context>
 <context>
+    <name>ConverterSandbox</name>
+    <message>
+        <source>the converter could not load its library %1: Quenlide&apos;s sandbox does not allow the converter to read it</source>
+        <translation>der Konverter konnte seine Bibliothek %1 nicht laden: Die Sandbox von Quenlide erlaubt dem Konverter nicht, sie zu lesen</translation>
+    </message>
+</context>
+<context>
     <name>DesktopLink</name>
     <message>
         <source>1 video converted</source>

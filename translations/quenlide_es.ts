@@ -53,6 +53,13 @@
     </message>
 </context>
 <context>
+    <name>ConverterSandbox</name>
+    <message>
+        <source>the converter could not load its library %1: Quenlide&apos;s sandbox does not allow the converter to read it</source>
+        <translation>el conversor no pudo cargar su biblioteca %1: el entorno aislado de Quenlide no le permite leerla</translation>
+    </message>
+</context>
+<context>
     <name>DesktopLink</name>
     <message>
         <source>1 video converted</source>

@@ -53,6 +53,13 @@
     </message>
 </context>
 <context>
+    <name>ConverterSandbox</name>
+    <message>
+        <source>the converter could not load its library %1: Quenlide&apos;s sandbox does not allow the converter to read it</source>
+        <translation>le convertisseur n’a pas pu charger sa bibliothèque %1 : le bac à sable de Quenlide ne lui permet pas de la lire</translation>
+    </message>
+</context>
+<context>
     <name>DesktopLink</name>
     <message>
         <source>1 video converted</source>

@@ -112,6 +112,8 @@ public:
     void setFileSandboxForcedOff(bool off) { m_sandbox.setFileSandboxForcedOff(off); }
     void setSocketFilterForcedOff(bool off) { m_sandbox.setSocketFilterForcedOff(off); }
     void setSourceCheckSkipped(bool skipped) { m_sourceCheckSkipped = skipped; }
+    // For the tests only: the converter holds `fd` as well, a file it was told to write to.
+    void passDescriptorToConverter(int fd) { m_sandbox.passDescriptor(fd); }
 
 signals:
     // "Start Converting" with an empty list: nothing else happens.
@@ -147,7 +149,7 @@ private:
     RowStep prepareRow(QString &program, QStringList &arguments);
     void converterEnded(int exitCode);
     void converterSaid(const QByteArray &bytes);
-    QString failureCause(int exitCode, const OpenedSource *source) const;
+    QString failureCause(int exitCode, const OpenedSource *source);
     void account(FileOutcome outcome, bool withConverterOutput);
     void tellProgress(double fraction);
     void endRun();

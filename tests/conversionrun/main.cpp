@@ -1,7 +1,8 @@
 // The conversion core converting in a process of its own, for tests that end it from outside.
-// Usage: conversionrun <program folder> <source>...
+// Usage: conversionrun [--pass-descriptor <n>]... <program folder> <source>...
 // Converts the sources with the converter found for the program folder, as "Start Converting"
 // does, and ends when the run is over (0), or at once on bad usage (2). Widgets play no part.
+// Each descriptor passed (one this process inherited) is handed on to the converter.
 #include "convert/batchrun.h"
 
 #include <QCoreApplication>
@@ -36,14 +37,21 @@ public:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 3)
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QList<int> passed;
+    while (arguments.size() >= 2 && arguments.first() == QLatin1String("--pass-descriptor")) {
+        passed.append(arguments[1].toInt());
+        arguments.remove(0, 2);
+    }
+    if (arguments.size() < 2)
         return 2;
-    QStringListModel sources(arguments.mid(2));
+    QStringListModel sources(arguments.mid(1));
     NoBoxes boxes;
     Digits digits;
     Stillness clock;
-    BatchRun run(&sources, boxes, digits, clock, arguments[1]);
+    BatchRun run(&sources, boxes, digits, clock, arguments[0]);
+    for (const int fd : passed)
+        run.passDescriptorToConverter(fd);
     QObject::connect(&run, &BatchRun::finished, &app, &QCoreApplication::quit);
     QTimer::singleShot(0, &run, &BatchRun::start);
     return QCoreApplication::exec();
