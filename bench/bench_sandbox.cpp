@@ -1,7 +1,9 @@
-// What the converter's sandbox costs per file: the time to prepare it in this process, and a
-// paired comparison of starting ffmpeg (its loading of some hundred libraries included, each
-// opened under the sandbox's rules) with and without it, in wall time and in the processor time
-// the child used (less disturbed by other load on the machine). Used by sandbox.sh.
+// What the converter's sandbox costs per file: the time to prepare it in this process (its rules,
+// the converter's library folders read from its ELF file, its environment), and a paired
+// comparison of starting ffmpeg (its loading of some hundred libraries included, each opened
+// under the sandbox's rules, its descriptors closed, its environment without the desktop's) with
+// and without it, in wall time and in the processor time the child used (less disturbed by other
+// load on the machine). Used by sandbox.sh.
 //
 //   bench_sandbox [ROUNDS]
 #include "convert/convertersandbox.h"
@@ -42,8 +44,11 @@ struct Times {
     double cpuMs = 0;
 };
 
-// Start to end of `ffmpeg -version`, confined by `inChild` when given.
-Times runOnce(const QString &ffmpeg, const std::function<void()> &inChild)
+// Start to end of `ffmpeg -version`, confined by `inChild` and started with `environment` when
+// given.
+Times runOnce(const QString &ffmpeg, const std::function<void()> &inChild,
+              const QProcessEnvironment &environment =
+                  QProcessEnvironment(QProcessEnvironment::InheritFromParent))
 {
     const double cpuBefore = childCpuMs();
     QProcess process;
@@ -52,6 +57,7 @@ Times runOnce(const QString &ffmpeg, const std::function<void()> &inChild)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier([&inChild] {
         if (inChild)
             inChild();
@@ -99,9 +105,9 @@ int main(int argc, char *argv[])
         Times confined;
         if (i % 2 == 0) {
             plain = runOnce(ffmpeg, {});
-            confined = runOnce(ffmpeg, apply);
+            confined = runOnce(ffmpeg, apply, prepared.environment());
         } else {
-            confined = runOnce(ffmpeg, apply);
+            confined = runOnce(ffmpeg, apply, prepared.environment());
             plain = runOnce(ffmpeg, {});
         }
         prepareMs.push_back(prepareTime);

@@ -38,6 +38,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -87,6 +88,10 @@ private slots:
     void listEditedDuringTheRun();
     void converterIsConfined_data();
     void converterIsConfined();
+    void libraryRefusedBySandbox_data();
+    void libraryRefusedBySandbox();
+    void descriptorsSealedEachWay_data();
+    void descriptorsSealedEachWay();
     void stopEndsTheRun_data();
     void stopEndsTheRun();
     void sourceChangedDuringItsConversion_data();
@@ -111,6 +116,11 @@ private:
     QString details(const QList<std::pair<QString, QString>> &failures) const;
     // "Start Converting", then the run's end.
     void start();
+    // The stand-in built into a folder tree of its own under the test's files, outside every
+    // folder the sandbox allows, and found on PATH: "bin" puts it in <tree>/bin, "libexec" in
+    // <tree>/libexec, "wrapper" beside a script in <tree>/bin that runs it; its library goes
+    // into `libraryFolder`, <tree>/lib when none is given.
+    bool installConverterTree(const QString &layout, const QString &libraryFolder = QString());
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_program;
@@ -143,6 +153,7 @@ void TestBatchRun::init()
     for (int i = 0; i < 4000; ++i)
         m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
     m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+    m_form->batchRun().passDescriptorToConverter(m_logFile->fd());
     m_form->show();
 }
 
@@ -817,6 +828,7 @@ void TestBatchRun::closingStopsTheConverter()
     const QString pidFile = m_files->filePath(QStringLiteral("pid"));
     const InheritedFile pidWriter(pidFile);
     m_env->set("FAKECONVERTER_PIDFILE", pidWriter.variable());
+    m_form->batchRun().passDescriptorToConverter(pidWriter.fd());
     // The first source converts at once; the second takes long.
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
     m_env->set("FAKECONVERTER_SLEEP_FOR", "b.wmv");
@@ -901,7 +913,8 @@ void TestBatchRun::killedProgramLeavesNoConverter()
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
     QProcess program;
     program.start(testBinaryDir() + QStringLiteral("/conversionrun"),
-                  {m_program->path(), source(QStringLiteral("a.wmv"))});
+                  {QStringLiteral("--pass-descriptor"), QString::number(pidWriter.fd()),
+                   m_program->path(), source(QStringLiteral("a.wmv"))});
     QVERIFY(program.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(pidFrom(pidFile) > 0, 20000);
     const pid_t converter = pidFrom(pidFile);
@@ -946,7 +959,9 @@ void TestBatchRun::resultsOfAnEndedInstance()
         sources << source(QLatin1String(name));
     QProcess instance;
     instance.start(testBinaryDir() + QStringLiteral("/conversionrun"),
-                   QStringList{"--keep-on-term", m_program->path()} + sources);
+                   QStringList{"--keep-on-term", "--pass-descriptor",
+                               QString::number(m_logFile->fd()), m_program->path()} +
+                       sources);
     QTRY_VERIFY_WITH_TIMEOUT(calls().size() == 3 && workFiles().size() == 3, 20000);
     ::kill(pid_t(instance.processId()), signalNumber);
     QVERIFY(instance.waitForFinished());
@@ -1106,16 +1121,16 @@ void TestBatchRun::converterIsConfined_data()
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("target");  // what the variable names
     QTest::addColumn<QByteArray>("attempt"); // as the stand-in reports it
-    QTest::addColumn<int>("error");          // 0: it succeeded
+    QTest::addColumn<QByteArray>("outcome"); // an error number (0: it succeeded), or a list
     for (const int confinement : {2, 1, 0}) {
         const QByteArray mode =
             QList<QByteArray>{"no sandbox: ", "no Landlock: ", "sandbox: "}.at(confinement);
         const int files = confinement == 2 ? EACCES : 0;
         const int sockets = confinement > 0 ? EACCES : 0;
         const auto row = [&](const char *name, const char *variable, const char *target,
-                             const char *attempt, int error) {
+                             const char *attempt, const QVariant &outcome) {
             QTest::newRow(mode + name) << confinement << QByteArray(variable) << QByteArray(target)
-                                       << QByteArray(attempt) << error;
+                                       << QByteArray(attempt) << outcome.toByteArray();
         };
         row("read a private file beside the source", "FAKECONVERTER_TRY_READ", "secret", "read",
             files);
@@ -1128,6 +1143,22 @@ void TestBatchRun::converterIsConfined_data()
             sockets);
         if (confinement > 0)
             row("set up an io_uring", "FAKECONVERTER_TRY_IO_URING", "1", "io_uring", ENOSYS);
+        // Whatever confines it, it holds nothing of this program's or its launcher's, and its
+        // environment keeps what it may use but tells it nothing of the desktop.
+        row("hold no descriptor beyond 0, 1 and 2", "FAKECONVERTER_LIST_DESCRIPTORS", "1",
+            "descriptors", "0,1,2");
+        row("know nothing of the desktop", "FAKECONVERTER_LIST_ENVIRONMENT", "environment",
+            "environment", "PATH,HOME,LANG,TZ,TMPDIR");
+        // A converter in a folder tree of its own loads its library: beside its bin/ (found
+        // through its RUNPATH), through its RUNPATH alone, and from a wrapper script in bin/.
+        if (confinement == 2) {
+            row("load its library from lib/ beside bin/", "FAKECONVERTER_TRY_LIBRARY", "bin",
+                "library", 0);
+            row("load its library through its RUNPATH", "FAKECONVERTER_TRY_LIBRARY", "libexec",
+                "library", 0);
+            row("load its library when a wrapper in bin/ runs it", "FAKECONVERTER_TRY_LIBRARY",
+                "wrapper", "library", 0);
+        }
     }
 }
 
@@ -1137,11 +1168,18 @@ void TestBatchRun::converterIsConfined()
     QFETCH(QByteArray, variable);
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, attempt);
-    QFETCH(int, error);
+    QFETCH(QByteArray, outcome);
     if (confinement == 2 && ConverterSandbox::landlockVersion() == 0)
         QSKIP("this kernel offers no Landlock");
     m_form->batchRun().setFileSandboxForcedOff(confinement < 2);
     m_form->batchRun().setSocketFilterForcedOff(confinement < 1);
+    if (attempt == "library")
+        QVERIFY(installConverterTree(QString::fromLatin1(target)));
+    // A file its launcher left open, outside every folder the sandbox allows.
+    const int launchers = ::open(QFile::encodeName(m_files->filePath("launcher.log")).constData(),
+                                 O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const auto closeLaunchers = qScopeGuard([launchers] { ::close(launchers); });
+    QVERIFY(launchers > 2);
     const QString secret = m_files->filePath(QStringLiteral("private/secret.txt"));
     QVERIFY(writeFile(secret, "secret"));
     QVERIFY(QFile::setPermissions(m_files->filePath(QStringLiteral("private")),
@@ -1166,17 +1204,32 @@ void TestBatchRun::converterIsConfined()
     qstrncpy(local.sun_path, socketPath.constData(), sizeof local.sun_path);
     QVERIFY(::bind(service, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
             ::listen(service, 4) == 0);
+    // The desktop's addresses, as a session leaves them to the programs it starts, and what a
+    // converter may use.
+    const QByteArrayList desktop{"DISPLAY",       "WAYLAND_DISPLAY",          "XAUTHORITY",
+                                 "SSH_AUTH_SOCK", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    for (const QByteArray &name : desktop)
+        m_env->set(name.constData(), name == "XDG_RUNTIME_DIR" ? QFile::encodeName(m_files->path())
+                                                               : "unix:path=" + socketPath);
+    m_env->set("LANG", "C.UTF-8");
+    m_env->set("TZ", "UTC");
+    m_env->set("TMPDIR", QFile::encodeName(m_temp->path()));
     const QHash<QByteArray, QByteArray> values{
         {"secret", QFile::encodeName(secret)},
         {"home", QFile::encodeName(inHome)},
         {"planted", QFile::encodeName(planted)},
         {"1", "1"},
         {"socket", socketPath},
-        {"port", QByteArray::number(ntohs(address.sin_port))}};
+        {"port", QByteArray::number(ntohs(address.sin_port))},
+        {"environment", desktop.join(',') + ",PATH,HOME,LANG,TZ,TMPDIR"},
+        {"bin", "1"},
+        {"libexec", "1"},
+        {"wrapper", "1"}};
     m_env->set(variable.constData(), values.value(target));
     const QString report = m_files->filePath(QStringLiteral("report"));
     const InheritedFile reportWriter(report);
     m_env->set("FAKECONVERTER_REPORT", reportWriter.variable());
+    m_form->batchRun().passDescriptorToConverter(reportWriter.fd());
 
     // Each converter, once started (past the check), finds a playlist put in its source's place.
     const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
@@ -1204,16 +1257,128 @@ void TestBatchRun::converterIsConfined()
 
     // The conversions themselves succeed, but for a source swapped meanwhile: it yields no
     // result, whatever the converter could read.
-    const QByteArray outcome = attempt + ' ' + QByteArray::number(error) + '\n';
-    QCOMPARE(contents(report), outcome + outcome);
+    const QByteArray reported = attempt + ' ' + outcome + '\n';
+    QCOMPARE(contents(report), reported + reported);
     const QStringList results = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(results.size(), attempt == "swapped" ? 0 : 2);
     for (const QString &path : results) {
         QFile output(path);
         QVERIFY(output.open(QIODevice::ReadOnly));
-        QCOMPARE(output.readLine(), outcome);
+        QCOMPARE(output.readLine(), reported);
     }
-    QCOMPARE(QFileInfo::exists(planted), attempt == "write" && error == 0);
+    QCOMPARE(QFileInfo::exists(planted), attempt == "write" && outcome == "0");
+    // The log begins with what confined the converter.
+    const QByteArrayList log = contents(logPath()).split('\n');
+    QVERIFY(log.size() > 3);
+    const QByteArray files =
+        confinement == 2
+            ? "Landlock version " + QByteArray::number(ConverterSandbox::landlockVersion())
+            : QByteArray("no Landlock");
+    QCOMPARE(log[1], "Sandbox of the converter: " + files +
+                         (confinement > 0 ? ", socket filter on" : ", no socket filter"));
+    const int first = std::min(m_logFile->fd(), reportWriter.fd());
+    const int second = std::max(m_logFile->fd(), reportWriter.fd());
+    QCOMPARE(log[2], "Descriptors it is handed: 0, 1, 2, " + QByteArray::number(first) + ", " +
+                         QByteArray::number(second));
+    QVERIFY2(log[3].startsWith("Left out of its environment: ") && log[3].contains("DISPLAY"),
+             log[3].constData());
+}
+
+bool TestBatchRun::installConverterTree(const QString &layout, const QString &libraryFolder)
+{
+    const QString tree = m_files->filePath(QStringLiteral("opt/fake"));
+    const QString folder = tree + (layout == QLatin1String("libexec") ? "/libexec" : "/bin");
+    const QString library = libraryFolder.isEmpty() ? tree + QStringLiteral("/lib") : libraryFolder;
+    const QString binary =
+        folder + (layout == QLatin1String("wrapper") ? "/ffmpeg.bin" : "/ffmpeg");
+    const auto runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!QDir().mkpath(folder) || !QDir().mkpath(library) ||
+        !QFile::copy(testBinaryDir() + QStringLiteral("/libfakecodec.so"),
+                     library + QStringLiteral("/libfakecodec.so")) ||
+        !QFile::copy(testBinaryDir() + QStringLiteral("/fakeconverter_tree"), binary) ||
+        !QFile::setPermissions(binary, runnable))
+        return false;
+    if (layout == QLatin1String("wrapper") &&
+        (!writeFile(folder + QStringLiteral("/ffmpeg"),
+                    "#!/bin/sh\nexec \"${0%/*}/ffmpeg.bin\" \"$@\"\n") ||
+         !QFile::setPermissions(folder + QStringLiteral("/ffmpeg"), runnable)))
+        return false;
+    // Nothing beside the program: the converter is the one on PATH.
+    m_env->set("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+    return QFile::remove(m_program->filePath(QStringLiteral("ffmpeg")));
+}
+
+void TestBatchRun::libraryRefusedBySandbox_data()
+{
+    QTest::addColumn<bool>("realLoader"); // else the stand-in says what a loader would
+    QTest::addColumn<QString>("library");
+    QTest::newRow("the loader's permission denied") << false << "libavcodec.so.59";
+    QTest::newRow("found only through LD_LIBRARY_PATH") << true << "libfakecodec.so";
+}
+
+void TestBatchRun::libraryRefusedBySandbox()
+{
+    // Each file's cause names the library and the sandbox, rather than the loader's words; said
+    // once on standard error. The real loader names the last place it looked, a system folder
+    // ("No such file or directory"), when the library lies where only LD_LIBRARY_PATH leads it.
+    QFETCH(bool, realLoader);
+    QFETCH(QString, library);
+    if (ConverterSandbox::landlockVersion() == 0)
+        QSKIP("this kernel offers no Landlock");
+    if (realLoader) {
+        const QString elsewhere = m_files->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(installConverterTree(QStringLiteral("bin"), elsewhere));
+        m_env->set("LD_LIBRARY_PATH", QFile::encodeName(elsewhere));
+    } else {
+        m_env->set("FAKECONVERTER_STDERR", "ffmpeg: error while loading shared libraries: "
+                                           "libavcodec.so.59: cannot open shared object file: "
+                                           "Permission denied\n");
+        m_env->set("FAKECONVERTER_EXIT", "127");
+    }
+    const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
+    for (const QString &path : sources)
+        m_form->inputList().AddInputFile(path);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable("Quenlide: the converter cannot load its library " + library +
+                                    ": the sandbox does not let it read that file."));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot load its library")));
+    start();
+    const QString cause = "the converter could not load its library " + library +
+                          ": Quenlide's sandbox does not allow the converter to read it";
+    QCOMPARE(m_seams->messages.shown.value(0).details,
+             details({{sources[0], cause}, {sources[1], cause}}));
+}
+
+void TestBatchRun::descriptorsSealedEachWay_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("close_range") << int(DescriptorSeal::Method::CloseRange);
+    QTest::newRow("/proc/self/fd") << int(DescriptorSeal::Method::ProcFolder);
+    QTest::newRow("every number") << int(DescriptorSeal::Method::EveryNumber);
+}
+
+void TestBatchRun::descriptorsSealedEachWay()
+{
+    // Each way of closing descriptors for the converter, on its own: a kernel before 5.11 has
+    // no close_range that marks them, and one without /proc leaves only the last.
+    QFETCH(int, method);
+    const int low = ::open("/dev/null", O_RDONLY);
+    const int high = ::fcntl(low, F_DUPFD, 900);
+    const auto closeBoth = qScopeGuard([low, high] {
+        ::close(low);
+        ::close(high);
+    });
+    QVERIFY(low > 2 && high >= 900);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool marked = DescriptorSeal::markAll(DescriptorSeal::Method(method), 1024);
+        const auto sealed = [](int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; };
+        ::_exit(marked && sealed(low) && sealed(high) && !sealed(STDERR_FILENO) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void TestBatchRun::stopEndsTheRun_data()
@@ -1230,6 +1395,7 @@ void TestBatchRun::stopEndsTheRun()
     QFETCH(bool, duringTheBox);
     BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_seams->clock,
                  m_program->path());
+    run.passDescriptorToConverter(m_logFile->fd());
     QSignalSpy stopped(&run, &BatchRun::stopped);
     QSignalSpy finished(&run, &BatchRun::finished);
     QSignalSpy added(&run, &BatchRun::resultAdded);

@@ -51,6 +51,10 @@
         <source>Progress Bar</source>
         <translation>Fortschrittsanzeige</translation>
     </message>
+    <message>
+        <source>Quenlide ended before it was converted</source>
+        <translation>Quenlide wurde beendet, bevor sie konvertiert wurde</translation>
+    </message>
 </context>
 <context>
     <name>ConverterCauses</name>
@@ -89,6 +93,13 @@
     <message>
         <source>not a video the converter can read</source>
         <translation>kein Video, das der Konverter lesen kann</translation>
+    </message>
+</context>
+<context>
+    <name>ConverterSandbox</name>
+    <message>
+        <source>the converter could not load its library %1: Quenlide&apos;s sandbox does not allow the converter to read it</source>
+        <translation>der Konverter konnte seine Bibliothek %1 nicht laden: Quenlides Sandbox erlaubt dem Konverter nicht, sie zu lesen</translation>
     </message>
 </context>
 <context>
@@ -312,6 +323,25 @@
             <numerusform>%n von %1 Dateien wurden nur teilweise konvertiert.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>today at %1</source>
+        <translation>heute um %1</translation>
+    </message>
+    <message>
+        <source>yesterday at %1</source>
+        <translation>gestern um %1</translation>
+    </message>
+    <message>
+        <source>on %1 at %2</source>
+        <translation>am %1 um %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Quenlide ended before it could show %n converted videos (of %1 files, started %2). Show them now?</source>
+        <translation>
+            <numerusform>Quenlide wurde beendet, bevor es %n konvertiertes Video zeigen konnte (von %1 Dateien, begonnen %2). Jetzt zeigen?</numerusform>
+            <numerusform>Quenlide wurde beendet, bevor es %n konvertierte Videos zeigen konnte (von %1 Dateien, begonnen %2). Jetzt zeigen?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PartialConversion</name>
@@ -484,6 +514,13 @@
     <message>
         <source>Please select folder:</source>
         <translation>Bitte einen Ordner auswählen:</translation>
+    </message>
+</context>
+<context>
+    <name>RunRecord</name>
+    <message>
+        <source>its converted video was changed or removed after Quenlide ended</source>
+        <translation>ihr konvertiertes Video wurde verändert oder entfernt, nachdem Quenlide beendet wurde</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,10 @@
         <source>Progress Bar</source>
         <translation>Barra de progreso</translation>
     </message>
+    <message>
+        <source>Quenlide ended before it was converted</source>
+        <translation>Quenlide se cerró antes de convertirlo</translation>
+    </message>
 </context>
 <context>
     <name>ConverterCauses</name>
@@ -89,6 +93,13 @@
     <message>
         <source>not a video the converter can read</source>
         <translation>no es un vídeo que el conversor pueda leer</translation>
+    </message>
+</context>
+<context>
+    <name>ConverterSandbox</name>
+    <message>
+        <source>the converter could not load its library %1: Quenlide&apos;s sandbox does not allow the converter to read it</source>
+        <translation>el convertidor no pudo cargar su biblioteca %1: el entorno aislado de Quenlide no le permite leerla</translation>
     </message>
 </context>
 <context>
@@ -312,6 +323,25 @@
             <numerusform>%n de %1 archivos se convirtieron solo en parte.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>today at %1</source>
+        <translation>hoy a las %1</translation>
+    </message>
+    <message>
+        <source>yesterday at %1</source>
+        <translation>ayer a las %1</translation>
+    </message>
+    <message>
+        <source>on %1 at %2</source>
+        <translation>el %1 a las %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Quenlide ended before it could show %n converted videos (of %1 files, started %2). Show them now?</source>
+        <translation>
+            <numerusform>Quenlide se cerró antes de poder mostrar %n vídeo convertido (de %1 archivos, iniciado %2). ¿Mostrarlo ahora?</numerusform>
+            <numerusform>Quenlide se cerró antes de poder mostrar %n vídeos convertidos (de %1 archivos, iniciado %2). ¿Mostrarlos ahora?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PartialConversion</name>
@@ -484,6 +514,13 @@
     <message>
         <source>Please select folder:</source>
         <translation>Seleccione una carpeta:</translation>
+    </message>
+</context>
+<context>
+    <name>RunRecord</name>
+    <message>
+        <source>its converted video was changed or removed after Quenlide ended</source>
+        <translation>su vídeo convertido se modificó o se eliminó después de que Quenlide se cerrara</translation>
     </message>
 </context>
 <context>

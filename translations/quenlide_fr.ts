@@ -51,6 +51,10 @@
         <source>Progress Bar</source>
         <translation>Barre de progression</translation>
     </message>
+    <message>
+        <source>Quenlide ended before it was converted</source>
+        <translation>Quenlide s’est arrêté avant de le convertir</translation>
+    </message>
 </context>
 <context>
     <name>ConverterCauses</name>
@@ -89,6 +93,13 @@
     <message>
         <source>not a video the converter can read</source>
         <translation>pas une vidéo que le convertisseur sait lire</translation>
+    </message>
+</context>
+<context>
+    <name>ConverterSandbox</name>
+    <message>
+        <source>the converter could not load its library %1: Quenlide&apos;s sandbox does not allow the converter to read it</source>
+        <translation>le convertisseur n’a pas pu charger sa bibliothèque %1 : le bac à sable de Quenlide ne lui permet pas de la lire</translation>
     </message>
 </context>
 <context>
@@ -312,6 +323,25 @@
             <numerusform>%n fichiers sur %1 n’ont été convertis qu’en partie.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>today at %1</source>
+        <translation>aujourd’hui à %1</translation>
+    </message>
+    <message>
+        <source>yesterday at %1</source>
+        <translation>hier à %1</translation>
+    </message>
+    <message>
+        <source>on %1 at %2</source>
+        <translation>le %1 à %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Quenlide ended before it could show %n converted videos (of %1 files, started %2). Show them now?</source>
+        <translation>
+            <numerusform>Quenlide s’est arrêté avant de pouvoir montrer %n vidéo convertie (sur %1 fichiers, commencé %2). Les montrer maintenant ?</numerusform>
+            <numerusform>Quenlide s’est arrêté avant de pouvoir montrer %n vidéos converties (sur %1 fichiers, commencé %2). Les montrer maintenant ?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PartialConversion</name>
@@ -484,6 +514,13 @@
     <message>
         <source>Please select folder:</source>
         <translation>Veuillez choisir un dossier :</translation>
+    </message>
+</context>
+<context>
+    <name>RunRecord</name>
+    <message>
+        <source>its converted video was changed or removed after Quenlide ended</source>
+        <translation>sa vidéo convertie a été modifiée ou supprimée après l’arrêt de Quenlide</translation>
     </message>
 </context>
 <context>

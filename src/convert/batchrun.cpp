@@ -290,7 +290,7 @@ void BatchRun::start()
     m_handler->step(104, [&] { emit resultsCleared(); });
     m_handler->step(106, [] {});
     m_handler->step(108, [&] { takeRows(0, rowCount() - 1); });
-    m_log.begin(lastRunLogPath());
+    m_log.begin(lastRunLogPath(), m_sandbox.summary());
     m_measured = false;
     m_startedAtMs = m_clock.monotonicMs();
     m_startedAt = QDateTime::currentDateTime();
@@ -476,6 +476,7 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
         return RowStep::Skip;
     }
     m_confinement = m_sandbox.prepare(program, m_openedSource->fd(), m_workFolder);
+    m_runner->setEnvironment(m_confinement.environment());
     m_pendingWorkPath = workPath;
     return RowStep::Convert;
 }
@@ -513,7 +514,7 @@ void BatchRun::tellProgress(double fraction)
     emit progressed(progress);
 }
 
-QString BatchRun::failureCause(int exitCode, const OpenedSource *source) const
+QString BatchRun::failureCause(int exitCode, const OpenedSource *source)
 {
     if (const QString failure = m_runner->startFailure(); !failure.isEmpty())
         return tr("the converter %1 could not be started: %2").arg(m_converter, failure);
@@ -522,6 +523,8 @@ QString BatchRun::failureCause(int exitCode, const OpenedSource *source) const
     if (!source || !source->unchanged())
         return tr("the file changed while it was converted");
     if (exitCode != 0) {
+        if (const QString refusal = m_sandbox.libraryRefusal(m_output.text()); !refusal.isEmpty())
+            return refusal;
         const QString message = m_output.failureCause(m_sourcePath);
         return message.isEmpty() ? tr("the converter failed with exit code %1").arg(exitCode)
                                  : message;

@@ -134,6 +134,8 @@ public:
     void setFileSandboxForcedOff(bool off) { m_sandbox.setFileSandboxForcedOff(off); }
     void setSocketFilterForcedOff(bool off) { m_sandbox.setSocketFilterForcedOff(off); }
     void setSourceCheckSkipped(bool skipped) { m_sourceCheckSkipped = skipped; }
+    // For the tests only: the converter holds `fd` as well, a file it was told to write to.
+    void passDescriptorToConverter(int fd) { m_sandbox.passDescriptor(fd); }
 
 signals:
     // "Start Converting" with an empty list: nothing else happens.
@@ -180,7 +182,7 @@ private:
     RowStep prepareRow(QString &program, QStringList &arguments);
     void converterEnded(int exitCode);
     void converterSaid(const QByteArray &bytes);
-    QString failureCause(int exitCode, const OpenedSource *source) const;
+    QString failureCause(int exitCode, const OpenedSource *source);
     // What a result holds of a source that declares more (a download cut short); "" when it
     // holds all of it, or the source declares nothing.
     QString shortfallOf(const OpenedSource &source) const;

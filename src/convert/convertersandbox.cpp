@@ -1,6 +1,9 @@
 #include "convert/convertersandbox.h"
 
+#include "convert/elfrunpath.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -182,7 +185,8 @@ const sock_fprog *socketFilter()
 } // namespace
 
 ConverterSandbox::Prepared::Prepared(Prepared &&other) noexcept
-    : m_ruleset(std::exchange(other.m_ruleset, -1)), m_filter(other.m_filter)
+    : m_ruleset(std::exchange(other.m_ruleset, -1)), m_filter(other.m_filter),
+      m_seal(std::move(other.m_seal)), m_environment(std::move(other.m_environment))
 {
 }
 
@@ -193,6 +197,8 @@ ConverterSandbox::Prepared &ConverterSandbox::Prepared::operator=(Prepared &&oth
             ::close(m_ruleset);
         m_ruleset = std::exchange(other.m_ruleset, -1);
         m_filter = other.m_filter;
+        m_seal = std::move(other.m_seal);
+        m_environment = std::move(other.m_environment);
     }
     return *this;
 }
@@ -205,6 +211,7 @@ ConverterSandbox::Prepared::~Prepared()
 
 void ConverterSandbox::Prepared::apply() const noexcept
 {
+    m_seal.apply();
     if (m_ruleset < 0 && !m_filter)
         return;
     // Both need it without privileges; it also keeps set-user-id programs from gaining any.
@@ -236,13 +243,24 @@ ConverterSandbox::Prepared ConverterSandbox::prepare(const QString &converter, i
     Prepared prepared;
     prepared.m_filter = m_socketFilterForcedOff ? nullptr : socketFilter();
     const int version = m_fileSandboxForcedOff ? 0 : landlockVersion();
+    prepared.m_seal = m_seal;
+    prepared.m_environment = environmentWithoutDesktop(QProcessEnvironment::systemEnvironment());
     if (version > 0) {
         // A converter reached through a link runs from the folder the link leads to.
         const QFileInfo info(converter);
         QStringList runnable{m_programFolder, info.absolutePath()};
-        if (const QString target = info.canonicalFilePath(); !target.isEmpty())
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
             runnable.append(QFileInfo(target).absolutePath());
-        prepared.m_ruleset = makeRuleset(version, runnable, sourceFd, workFolder);
+        // Its own libraries, where a build of its own or a vendor's keeps them: found through
+        // its RUNPATH, or by a wrapper beside it in "lib" next to "bin". The loader of a tree
+        // such as Nix's lies among them, so they may be run as well as read.
+        QStringList libraries = elfLibraryFolders(converter);
+        for (const QString &folder : runnable.mid(1)) {
+            if (QFileInfo(folder).fileName() == QLatin1String("bin"))
+                libraries.append(QDir::cleanPath(folder + QStringLiteral("/../lib")));
+        }
+        prepared.m_ruleset = makeRuleset(version, runnable + libraries, sourceFd, workFolder);
     }
     if (!m_shortfallTold && (!prepared.confinesFiles() || !prepared.filtersSockets())) {
         m_shortfallTold = true;
@@ -254,4 +272,63 @@ ConverterSandbox::Prepared ConverterSandbox::prepare(const QString &converter, i
                      "creating sockets.");
     }
     return prepared;
+}
+
+QByteArray ConverterSandbox::summary() const
+{
+    const int version = m_fileSandboxForcedOff ? 0 : landlockVersion();
+    const bool filter = !m_socketFilterForcedOff && socketFilter();
+    QByteArray text = "Sandbox of the converter: " +
+                      (version > 0 ? "Landlock version " + QByteArray::number(version)
+                                   : QByteArray("no Landlock")) +
+                      (filter ? ", socket filter on\n" : ", no socket filter\n");
+    text += "Descriptors it is handed:";
+    const std::vector<int> handed = m_seal.handed();
+    for (size_t i = 0; i < handed.size(); ++i)
+        text += (i == 0 ? " " : ", ") + QByteArray::number(handed[i]);
+    const QStringList left = desktopVariablesIn(QProcessEnvironment::systemEnvironment());
+    text += "\nLeft out of its environment: " +
+            (left.isEmpty() ? QByteArray("nothing") : left.join(QStringLiteral(", ")).toUtf8()) +
+            "\n";
+    return text;
+}
+
+QString ConverterSandbox::libraryRefusal(const QByteArray &converterOutput)
+{
+    if (m_fileSandboxForcedOff || landlockVersion() == 0)
+        return QString();
+    // The loader's own words: "<program>: error while loading shared libraries: <library>:
+    // cannot open shared object file: <reason>". It gives the reason of the last place it
+    // looked, which is a system folder, so a library the sandbox refused reads "No such file or
+    // directory" as often as "Permission denied": the former is the sandbox's doing when the
+    // library is there, in a folder LD_LIBRARY_PATH names. A library that is simply missing
+    // keeps the loader's words.
+    static constexpr QByteArrayView kMarker = "error while loading shared libraries: ";
+    static constexpr QByteArrayView kCannotOpen = ": cannot open shared object file: ";
+    for (const QByteArray &line : converterOutput.split('\n')) {
+        const qsizetype at = line.indexOf(kMarker);
+        const qsizetype start = at + kMarker.size();
+        const qsizetype end = at < 0 ? -1 : line.indexOf(kCannotOpen, start);
+        if (end <= start)
+            continue;
+        const QString library = QFile::decodeName(line.mid(start, end - start));
+        const QByteArray reason = line.mid(end + kCannotOpen.size()).trimmed();
+        bool refused = reason == "Permission denied";
+        const QStringList searched =
+            qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        for (const QString &folder : searched) {
+            refused = refused || (QDir::isAbsolutePath(folder) &&
+                                  QFileInfo(folder + QLatin1Char('/') + library).isFile());
+        }
+        if (!refused || library.contains(QLatin1Char('/')))
+            return QString();
+        if (!std::exchange(m_refusalTold, true))
+            qWarning("Quenlide: the converter cannot load its library %s: the sandbox does not "
+                     "let it read that file.",
+                     qUtf8Printable(library));
+        return tr("the converter could not load its library %1: Quenlide's sandbox does not "
+                  "allow the converter to read it")
+            .arg(library);
+    }
+    return QString();
 }

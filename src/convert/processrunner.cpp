@@ -173,6 +173,7 @@ bool ProcessRunner::RunAndWait(const QString &program, const QStringList &argume
     m_stopWanted = false;
     m_process->setProgram(program);
     m_process->setArguments(arguments);
+    m_process->setProcessEnvironment(m_environment);
     // A converter that asks a question reads end-of-file at once instead of waiting forever, and
     // output nobody reads goes nowhere rather than into a pipe that could fill and stall it.
     // Its standard error, which says what went wrong, is read as it comes.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -46,6 +47,8 @@ public:
     // before the program is executed: the place to confine the program. Only calls that are
     // safe after fork belong there. Applies to the programs started from now on.
     void setChildSetup(std::function<void()> setup) { m_childSetup = std::move(setup); }
+    // The environment of the programs started from now on; this program's own until set.
+    void setEnvironment(QProcessEnvironment environment) { m_environment = std::move(environment); }
 
     // Starts `program` with `arguments` (no shell; every argument reaches it unchanged),
     // standard input from the null device, its standard output discarded and its standard error
@@ -90,6 +93,7 @@ private:
     QProcess *m_process;
     State m_state = State::Idle;
     std::function<void()> m_childSetup;
+    QProcessEnvironment m_environment{QProcessEnvironment::InheritFromParent};
     int m_counter = 0;
     int m_result = 0;
     QString m_startFailure;

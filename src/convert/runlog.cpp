@@ -14,7 +14,7 @@ QString lastRunLogPath()
     return base + QStringLiteral("/quenlide/last-run.log");
 }
 
-void RunLog::begin(const QString &path)
+void RunLog::begin(const QString &path, const QByteArray &preamble)
 {
     m_file.reset();
     const QString folder = QFileInfo(path).absolutePath();
@@ -27,7 +27,7 @@ void RunLog::begin(const QString &path)
     if (!file->open(QIODevice::WriteOnly))
         return;
     file->write("Quenlide, conversion of " +
-                QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
+                QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n" + preamble);
     m_file = std::move(file);
 }
 

@@ -16,8 +16,9 @@ QString lastRunLogPath();
 // is simply not there.
 class RunLog {
 public:
-    // Begins a new log at `path`; the old one stays until finish().
-    void begin(const QString &path);
+    // Begins a new log at `path`, its first line followed by `preamble` (whole lines: what
+    // confined the converter); the old one stays until finish().
+    void begin(const QString &path, const QByteArray &preamble = QByteArray());
     void add(const FileOutcome &outcome, const QByteArray &converterOutput);
     // Puts the log in place of the old one; returns its path, or "" when it could not be written.
     QString finish(const BatchReport &report);

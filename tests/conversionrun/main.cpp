@@ -1,9 +1,10 @@
 // The conversion core converting in a process of its own, for tests that end it from outside.
-// Usage: conversionrun [--keep-on-term] <program folder> <source>...
+// Usage: conversionrun [--keep-on-term] [--pass-descriptor <n>]... <program folder> <source>...
 // Converts the sources with the converter found for the program folder, as "Start Converting"
 // does, and ends when the run is over (0), or at once on bad usage (2). Widgets play no part.
-// With --keep-on-term, SIGTERM stops the run and keeps its finished results, as the program
-// does at the end of a session.
+// Each descriptor passed (one this process inherited) is handed on to the converter. With
+// --keep-on-term, SIGTERM stops the run and keeps its finished results, as the program does at
+// the end of a session.
 #include "convert/batchrun.h"
 
 #include <QCoreApplication>
@@ -50,15 +51,22 @@ extern "C" void onTerm(int)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool keepOnTerm = arguments.removeAll(QStringLiteral("--keep-on-term")) > 0;
-    if (arguments.size() < 3)
+    QList<int> passed;
+    while (arguments.size() >= 2 && arguments.first() == QLatin1String("--pass-descriptor")) {
+        passed.append(arguments[1].toInt());
+        arguments.remove(0, 2);
+    }
+    if (arguments.size() < 2)
         return 2;
-    QStringListModel sources(arguments.mid(2));
+    QStringListModel sources(arguments.mid(1));
     NoBoxes boxes;
     Digits digits;
     Stillness clock;
-    BatchRun run(&sources, boxes, digits, clock, arguments[1]);
+    BatchRun run(&sources, boxes, digits, clock, arguments[0]);
+    for (const int fd : passed)
+        run.passDescriptorToConverter(fd);
     QObject::connect(&run, &BatchRun::finished, &app, &QCoreApplication::quit);
     std::unique_ptr<QSocketNotifier> term;
     if (keepOnTerm && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_wake) == 0) {

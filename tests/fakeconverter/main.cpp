@@ -27,15 +27,26 @@
 //   FAKECONVERTER_TRY_IO_URING  set up an io_uring, which could make sockets unseen ("io_uring")
 //   FAKECONVERTER_AWAIT_SWAP  wait (up to 10 s) until another file is put in the source's
 //                           place, then open that one for reading ("swapped")
+// What it was handed, reported as "<what> <list>\n" in the same way:
+//   FAKECONVERTER_LIST_DESCRIPTORS  the descriptors it holds, but for those its variables name
+//                           as "fd:<n>" ("descriptors 0,1,2")
+//   FAKECONVERTER_LIST_ENVIRONMENT  those of the variables named there ("A,B") that it has
+//                           ("environment A", "environment -" for none)
+// Built as fakeconverter_tree, it needs a library of its own (fakecodec), as a converter built
+// into a folder tree of its own does:
+//   FAKECONVERTER_TRY_LIBRARY  call into that library ("library 0")
 #include <QByteArray>
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -104,7 +115,50 @@ int readSwappedSource(const QByteArray &source, const struct stat &original)
     return ETIMEDOUT;
 }
 
+// The descriptors this process holds but for those its FAKECONVERTER_ variables hand it.
+QByteArray heldDescriptors()
+{
+    QList<int> handed;
+    for (char **entry = environ; *entry; ++entry) {
+        const QByteArray variable(*entry);
+        const qsizetype equals = variable.indexOf('=');
+        if (variable.startsWith("FAKECONVERTER_") && variable.mid(equals + 1).startsWith("fd:"))
+            handed.append(variable.mid(equals + 4).toInt());
+    }
+    DIR *folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return "unreadable";
+    QList<int> held;
+    while (const dirent *entry = ::readdir(folder)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        if (number && fd != ::dirfd(folder) && !handed.contains(fd))
+            held.append(fd);
+    }
+    ::closedir(folder);
+    std::sort(held.begin(), held.end());
+    QByteArrayList names;
+    for (const int fd : held)
+        names.append(QByteArray::number(fd));
+    return names.join(',');
+}
+
+// Those of `names` ("A,B") that are set, in that order; "-" for none.
+QByteArray variablesHeld(const QByteArray &names)
+{
+    QByteArrayList held;
+    for (const QByteArray &name : names.split(',')) {
+        if (qEnvironmentVariableIsSet(name.constData()))
+            held.append(name);
+    }
+    return held.isEmpty() ? QByteArray("-") : held.join(',');
+}
+
 } // namespace
+
+#ifdef FAKECONVERTER_WITH_CODEC
+extern "C" int fakecodec_open();
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -214,6 +268,17 @@ int main(int argc, char *argv[])
     }
     if (hasInput && !env("FAKECONVERTER_AWAIT_SWAP").isEmpty())
         tell("swapped", readSwappedSource(source, sourceInfo));
+    auto list = [&report](const char *what, const QByteArray &items) {
+        report += QByteArray(what) + ' ' + items + '\n';
+    };
+    if (!env("FAKECONVERTER_LIST_DESCRIPTORS").isEmpty())
+        list("descriptors", heldDescriptors());
+    if (const QByteArray names = env("FAKECONVERTER_LIST_ENVIRONMENT"); !names.isEmpty())
+        list("environment", variablesHeld(names));
+#ifdef FAKECONVERTER_WITH_CODEC
+    if (!env("FAKECONVERTER_TRY_LIBRARY").isEmpty())
+        tell("library", fakecodec_open());
+#endif
 
     if (const QByteArray reportFile = env("FAKECONVERTER_REPORT"); !reportFile.isEmpty()) {
         QFile file(QFile::decodeName(reportFile));

@@ -52,7 +52,9 @@ private:
 };
 
 // A file the stand-in converter writes through a descriptor it inherits ("fd:<n>" as the
-// variable's value): confined to its work folder, it could not open the file by name.
+// variable's value): confined to its work folder, it could not open the file by name. The
+// converter holds no descriptor it is not handed: a test passes fd() to it explicitly
+// (BatchRun::passDescriptorToConverter).
 class InheritedFile {
 public:
     explicit InheritedFile(const QString &path)
@@ -66,6 +68,7 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
+    int fd() const { return m_fd; }
     QByteArray variable() const { return "fd:" + QByteArray::number(m_fd); }
 
 private:
