@@ -981,6 +981,8 @@ void TestBatchRun::resultsOfAnEndedInstance()
         QVERIFY(writeRunRecord(folder, *record));
     }
 
+    // As at a start: leftovers go, but not what is yet to be offered.
+    reclaimLeftovers(m_temp->path());
     m_seams->messages.answers = {answer};
     std::vector<std::unique_ptr<MainWindow>> others;
     for (int i = 1; i < instances; ++i)
