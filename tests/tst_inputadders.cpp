@@ -178,7 +178,8 @@ void TestInputAdders::addFilesByDialog()
              QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"));
     QCOMPARE(m_seams->files.calls.first().filter,
              QStringLiteral("Windows Media Video Files (*.wmv)"));
-    QCOMPARE(rows(), expected);
+    // The rows go in over the event loop's turns, more of them on a slow or busy machine.
+    QTRY_COMPARE(rows(), expected);
     QVERIFY(m_seams->messages.shown.isEmpty());
 }
 
