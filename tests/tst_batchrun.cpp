@@ -963,6 +963,8 @@ void TestBatchRun::resultsOfAnEndedInstance()
                                QString::number(m_logFile->fd()), m_program->path()} +
                        sources);
     QTRY_VERIFY_WITH_TIMEOUT(calls().size() == 3 && workFiles().size() == 3, 20000);
+    // Its record is written off its window's thread: once it tells the two results.
+    QTRY_VERIFY(readRunRecord(runFolder()).value_or(RunRecord()).results() == 2);
     ::kill(pid_t(instance.processId()), signalNumber);
     QVERIFY(instance.waitForFinished());
     const QString folder = runFolder();

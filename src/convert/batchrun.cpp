@@ -179,6 +179,7 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
       m_programFolder(std::move(programFolder)), m_boxParent(boxParent),
       m_runner(std::make_unique<ProcessRunner>()), m_sandbox(m_programFolder)
 {
+    m_recordWriter.setMaxThreadCount(1);
     // Runs in the converter's process, on its copy of this object, before the converter starts.
     m_runner->setChildSetup([this] { m_confinement.apply(); });
     connect(m_runner.get(), &ProcessRunner::progressText, this, &BatchRun::progressTextChanged);
@@ -201,8 +202,9 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
 
 BatchRun::~BatchRun()
 {
-    // The converter goes before the folder it writes into.
+    // The converter goes before the folder it writes into, and so does the record's writer.
     m_runner.reset();
+    m_recordWriter.waitForDone();
     m_workAreas.clear();
 }
 
@@ -214,6 +216,8 @@ int BatchRun::rowCount() const
 void BatchRun::discardWorkFiles()
 {
     m_discarded = true;
+    // No record may come after its folder has gone.
+    m_recordWriter.waitForDone();
     QStringList bases{workFolderBase()};
     for (const auto &area : m_workAreas) {
         if (!bases.contains(area->base()))
@@ -301,7 +305,9 @@ void BatchRun::takeRows(int first, int last)
 {
     const qsizetype from = m_queue.size();
     for (int row = first; row <= last; ++row) {
-        m_queue.append({QPersistentModelIndex(m_inputs->index(row, 0)), m_nextSerial++, -1});
+        const QModelIndex index = m_inputs->index(row, 0);
+        m_queue.append({QPersistentModelIndex(index), index.data(Qt::DisplayRole).toString(),
+                        m_nextSerial++, -1});
         emit fileStateChanged(m_queue.last().row, ConversionState::Waiting, -1, QString());
     }
     m_unsized += m_queue.size() - from;
@@ -315,7 +321,7 @@ void BatchRun::readSizesOffThread(qsizetype from)
     // On a network share a stat may take a while; thousands of them would freeze the window.
     auto paths = std::make_shared<QStringList>();
     for (qsizetype i = from; i < m_queue.size(); ++i)
-        paths->append(m_queue[i].row.data(Qt::DisplayRole).toString());
+        paths->append(m_queue[i].path);
     auto sizes = std::make_shared<QList<qint64>>();
     const qint64 firstSerial = m_queue[from].serial;
     runOffThread(
@@ -562,6 +568,7 @@ void BatchRun::writeRecord()
         return;
     RunRecord record;
     record.started = m_startedAt;
+    record.files.reserve(m_report.files.size() + m_queue.size() - m_current);
     for (const FileOutcome &done : std::as_const(m_report.files)) {
         RecordedFile file;
         file.sourcePath = done.sourcePath;
@@ -572,7 +579,6 @@ void BatchRun::writeRecord()
         if (done.converted()) {
             file.displayName = done.displayName;
             file.workName = QFileInfo(done.workPath).fileName();
-            identifyResult(m_workFolder, file);
         }
         record.files.append(file);
     }
@@ -580,17 +586,25 @@ void BatchRun::writeRecord()
     for (qsizetype i = m_report.files.size() <= m_current ? m_current : m_current + 1;
          i < m_queue.size(); ++i) {
         RecordedFile file;
-        file.sourcePath =
-            i == m_current ? m_sourcePath : m_queue[i].row.data(Qt::DisplayRole).toString();
-        if (!file.sourcePath.isEmpty())
-            record.files.append(file);
+        file.sourcePath = m_queue[i].path;
+        record.files.append(std::move(file));
     }
-    writeRunRecord(m_workFolder, record);
+    // Written off the window's thread (a long list makes a large record), one after another in
+    // the order they were made.
+    m_recordWriter.start([folder = m_workFolder, record = std::move(record)]() mutable {
+        for (RecordedFile &file : record.files) {
+            if (file.isResult())
+                identifyResult(folder, file);
+        }
+        writeRunRecord(folder, record);
+    });
 }
 
 void BatchRun::keepFinishedResults()
 {
     m_discarded = true;
+    // The record must tell the last file finished.
+    m_recordWriter.waitForDone();
     for (const auto &area : m_workAreas)
         area->keep();
     m_workAreas.clear();

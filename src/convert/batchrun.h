@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -230,6 +231,7 @@ private:
     QString m_converter;
     struct QueuedFile {
         QPersistentModelIndex row;
+        QString path;      // its text when it was taken: a row's text never changes
         qint64 serial = 0; // in the order taken, to find the file again when its size comes
         qint64 bytes = -1; // the source's size, once read off the window's thread
     };
@@ -257,7 +259,8 @@ private:
     bool m_workFolderChosen = false;
     bool m_startFailureTold = false;
     std::vector<std::unique_ptr<WorkArea>> m_workAreas;
-    UnshownRun m_unshown; // an ended instance's run, until it is shown or discarded
+    UnshownRun m_unshown;       // an ended instance's run, until it is shown or discarded
+    QThreadPool m_recordWriter; // one thread: the run's records are written in their order
     ConverterSandbox m_sandbox;
     bool m_sourceCheckSkipped = false;
     // The source of the converter in hand, and its confinement (applied in the child).
