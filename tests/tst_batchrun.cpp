@@ -116,6 +116,14 @@ private:
     QString details(const QList<std::pair<QString, QString>> &failures) const;
     // "Start Converting", then the run's end.
     void start();
+    // The display names in the results list.
+    QStringList resultNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < m_form->resultsWindow()->results().count(); ++i)
+            names << m_form->resultsWindow()->results().displayName(i);
+        return names;
+    }
     // The stand-in built into a folder tree of its own under the test's files, outside every
     // folder the sandbox allows, and found on PATH: "bin" puts it in <tree>/bin, "libexec" in
     // <tree>/libexec, "wrapper" beside a script in <tree>/bin that runs it; its library goes
@@ -605,11 +613,8 @@ void TestBatchRun::namesakesKeepTheirResults()
     for (const QString &name : sources)
         m_form->inputList().AddInputFile(source(name));
     start();
+    QCOMPARE(resultNames(), names);
     ResultsWindow *results = m_form->resultsWindow();
-    QStringList shown;
-    for (int i = 0; i < results->results().count(); ++i)
-        shown << results->results().displayName(i);
-    QCOMPARE(shown, names);
 
     // What the list shows is what lands in the folder.
     QTemporaryDir out;
@@ -1109,11 +1114,7 @@ void TestBatchRun::listEditedDuringTheRun()
         seen.append(arguments.first().toInt());
     QCOMPARE(seen, barValues);
     QCOMPARE(calls().size(), converted.size());
-    ResultsWindow *resultsWindow = m_form->resultsWindow();
-    QStringList names;
-    for (int i = 0; i < resultsWindow->results().count(); ++i)
-        names.append(resultsWindow->results().displayName(i));
-    QCOMPARE(names, converted);
+    QCOMPARE(resultNames(), converted);
     QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
     for (int row = 0; row < list.count(); ++row)
         QCOMPARE(list.index(row).data(Qt::AccessibleDescriptionRole).toString(), "Converted");
@@ -1504,11 +1505,8 @@ void TestBatchRun::sourceChangedDuringItsConversion()
     start();
     QVERIFY(done);
     QCOMPARE(calls().size(), 2);
-    ResultsWindow *resultsWindow = m_form->resultsWindow();
-    QStringList converted;
-    for (int i = 0; i < resultsWindow->results().count(); ++i)
-        converted.append(resultsWindow->results().displayName(i));
     // As a failed conversion: no row, and its work file gone.
+    const QStringList converted = resultNames();
     QCOMPARE(converted, kept ? QStringList({"a.mp4", "b.mp4"}) : QStringList{"b.mp4"});
     QCOMPARE(workFiles().size(), converted.size());
     if (!kept)
