@@ -11,7 +11,6 @@
 #include "util/twips.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
-#include "widgets/folderpicker.h"
 #include "widgets/screenfit.h"
 #include "widgets/windowroutines.h"
 
@@ -346,7 +345,7 @@ void ResultsWindow::PushButton7_Click()
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
     QString answer;
     handler.step(100, [&] {
-        answer = BrowseForFolder(m_context.seams.folders, this, tr("Please select folder:"));
+        answer = m_context.seams.folders.pickFolder(this, tr("Please select folder:"));
     });
     if (handler.test(102, [&] { return answer.isEmpty(); }))
         return;
