@@ -7,8 +7,8 @@
 #include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
-#include "util/offthread.h"
 #include "util/twips.h"
+#include "util/whenfinished.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
 #include "widgets/screenfit.h"
@@ -24,6 +24,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -290,9 +291,8 @@ void ResultsWindow::startNextCopy()
         const QString source = m_results->workPath(job.next);
         const bool first = job.next == 0;
         job.copying = true;
-        runOffThread(
-            this,
-            [&job, source, destination, first] {
+        const QFuture<void> copying =
+            QtConcurrent::run(&job.copier, [&job, source, destination, first] {
                 try {
                     // A save killed half-way left its temporary file; this program's own to
                     // remove.
@@ -302,8 +302,8 @@ void ResultsWindow::startNextCopy()
                 } catch (...) {
                     job.failure = std::current_exception();
                 }
-            },
-            [this] { copyFinished(); }, &job.copier);
+            });
+        whenFinished(this, copying, [this] { copyFinished(); });
         return;
     }
     const int saved = job.saved;
