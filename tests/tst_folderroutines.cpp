@@ -139,7 +139,7 @@ void TestFolderRoutines::patternRule()
     QFETCH(QString, name);
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
-    QCOMPARE(matchesFilePattern(name, pattern), matches);
+    QCOMPARE(FilePattern(pattern).matches(name), matches);
 }
 
 void TestFolderRoutines::walk_data()
