@@ -2,12 +2,31 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 
-bool nameOrderLess(const QString &a, const QString &b)
+namespace {
+
+QLocale collationLocale()
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    // The C locale compares code points and knows no numbers; English keeps to the order every
+    // language starts from.
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+} // namespace
+
+NameOrder::NameOrder() : m_collator(collationLocale())
+{
+    m_collator.setNumericMode(true);
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+bool NameOrder::operator()(const QString &a, const QString &b) const
+{
+    const int collated = m_collator.compare(a, b);
+    return collated != 0 ? collated < 0 : a < b;
 }
 
 QString folderListEntry(const QString &folder)
@@ -41,7 +60,7 @@ struct FolderListing {
 
 // Reads `folder` once, as walkFolderTree describes; once `stopped` says so, the read ends with
 // what it has.
-FolderListing readFolder(const QString &folder, const FilePattern &pattern,
+FolderListing readFolder(const QString &folder, const FilePattern &pattern, const NameOrder &order,
                          const WalkStopped &stopped = {})
 {
     QString path = folder;
@@ -65,8 +84,8 @@ FolderListing readFolder(const QString &folder, const FilePattern &pattern,
         if (pattern.matches(name) && info.isFile())
             listing.files.append(std::move(name));
     }
-    std::sort(listing.subfolders.begin(), listing.subfolders.end(), nameOrderLess);
-    std::sort(listing.files.begin(), listing.files.end(), nameOrderLess);
+    std::sort(listing.subfolders.begin(), listing.subfolders.end(), order);
+    std::sort(listing.files.begin(), listing.files.end(), order);
     return listing;
 }
 
@@ -103,11 +122,12 @@ void walkFolderTree(const QString &entry, const QString &pattern, const WalkStop
                     const FolderVisitor &visit)
 {
     const FilePattern filePattern(pattern);
+    const NameOrder order;
     // The folders found and not yet read, in the order found: breadth first.
     QStringList waiting{entry};
     while (!waiting.isEmpty() && !walkStopped(stopped)) {
         const QString folder = waiting.takeFirst();
-        const FolderListing listing = readFolder(folder, filePattern, stopped);
+        const FolderListing listing = readFolder(folder, filePattern, order, stopped);
         if (walkStopped(stopped))
             return;
         for (const QString &name : listing.subfolders)
@@ -118,5 +138,5 @@ void walkFolderTree(const QString &entry, const QString &pattern, const WalkStop
 
 QStringList ListFiles(const QString &folder, const QString &pattern)
 {
-    return readFolder(folder, FilePattern(pattern)).files;
+    return readFolder(folder, FilePattern(pattern), NameOrder()).files;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,18 @@ public:
 
 private:
     QRegularExpression m_expression;
+};
+
+// The order names are listed in, as a file manager shows them: by the rules of the user's
+// language, numbers by their value ("clip2" before "clip10"), case ignored, ties broken by the
+// exact text. A collator must not be shared between threads: each walk makes its own.
+class NameOrder {
+public:
+    NameOrder();
+    bool operator()(const QString &a, const QString &b) const;
+
+private:
+    QCollator m_collator;
 };
 
 // The first entry of a folder walk: the folder followed by "/".
@@ -49,6 +62,3 @@ void walkFolderTree(const QString &entry, const QString &pattern, const WalkStop
 // order. Hidden files are listed, folders never; a symbolic link to a file counts as a file.
 // A folder that is missing or cannot be read gives no names.
 QStringList ListFiles(const QString &folder, const QString &pattern);
-
-// The order names are listed in: without regard to case, ties broken by the exact text.
-bool nameOrderLess(const QString &a, const QString &b);
