@@ -1,10 +1,13 @@
 #include "testenv.h"
 #include "util/fileutil.h"
 #include "util/systemerror.h"
+#include "util/whenfinished.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 #include <cerrno>
@@ -29,6 +32,8 @@ private slots:
     void systemErrorNamesTheCause_data();
     void systemErrorNamesTheCause();
     void everySystemErrorReadsAsACause();
+    void whenFinishedCallsFromTheLoop_data();
+    void whenFinishedCallsFromTheLoop();
 };
 
 void TestFileUtil::fileNameFromPath_data()
@@ -195,6 +200,44 @@ void TestFileUtil::everySystemErrorReadsAsACause()
                      text != QLatin1String("Success"),
                  qPrintable(QString::number(number) + QLatin1Char(' ') + text));
     }
+}
+
+void TestFileUtil::whenFinishedCallsFromTheLoop_data()
+{
+    QTest::addColumn<bool>("finishedFirst");
+    QTest::addColumn<bool>("contextGoesFirst");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("finishes on another thread") << false << false << 1;
+    QTest::newRow("finished already") << true << false << 1;
+    QTest::newRow("context gone first") << false << true << 0;
+}
+
+void TestFileUtil::whenFinishedCallsFromTheLoop()
+{
+    QFETCH(bool, finishedFirst);
+    QFETCH(bool, contextGoesFirst);
+    QFETCH(int, calls);
+    QSemaphore go;
+    QFuture<void> future = QtConcurrent::run([&go] { go.acquire(); });
+    if (finishedFirst) {
+        go.release();
+        future.waitForFinished();
+    }
+    auto context = std::make_unique<QObject>();
+    int called = 0;
+    QThread *calledOn = nullptr;
+    whenFinished(context.get(), future, [&] {
+        ++called;
+        calledOn = QThread::currentThread();
+    });
+    QCOMPARE(called, 0);
+    if (contextGoesFirst)
+        context.reset();
+    go.release();
+    future.waitForFinished();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(called, calls);
+    QVERIFY(calledOn == nullptr || calledOn == QThread::currentThread());
 }
 
 QTEST_GUILESS_MAIN(TestFileUtil)

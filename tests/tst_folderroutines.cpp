@@ -21,6 +21,8 @@ private slots:
     void unreadableFolderListsNothing();
     void patternRule_data();
     void patternRule();
+    void nameOrder_data();
+    void nameOrder();
     void walk_data();
     void walk();
     void walkReadsItsFolderEvenHiddenOrLinked_data();
@@ -53,16 +55,16 @@ void TestFolderRoutines::listFiles_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("names");
-    const QStringList wmv{".hidden.wmv", "a.wmv", "B.WMV", "link.wmv", "~tmp.wmv"};
+    const QStringList wmv{".hidden.wmv", "~tmp.wmv", "a.wmv", "B.WMV", "link.wmv"};
     QTest::newRow("*.wmv") << "*.wmv" << wmv;
     QTest::newRow("*.WMV") << "*.WMV" << wmv;
     QTest::newRow("*.w?v") << "*.w?v" << wmv;
     QTest::newRow("*.* lists every file")
-        << "*.*" << QStringList{".hidden.wmv", "a.wmv", "B.WMV",     "c.avi",
-                                "link.wmv",    "noext", "x.wmv.txt", "~tmp.wmv"};
+        << "*.*" << QStringList{".hidden.wmv", "~tmp.wmv", "a.wmv", "B.WMV",
+                                "c.avi",       "link.wmv", "noext", "x.wmv.txt"};
     QTest::newRow("* lists every file")
-        << "*" << QStringList{".hidden.wmv", "a.wmv", "B.WMV",     "c.avi",
-                              "link.wmv",    "noext", "x.wmv.txt", "~tmp.wmv"};
+        << "*" << QStringList{".hidden.wmv", "~tmp.wmv", "a.wmv", "B.WMV",
+                              "c.avi",       "link.wmv", "noext", "x.wmv.txt"};
     QTest::newRow("name.* takes the name without a dot") << "noext.*" << QStringList{"noext"};
     QTest::newRow("last extension only") << "*.txt" << QStringList{"x.wmv.txt"};
     QTest::newRow("? is one character") << "?.avi" << QStringList{"c.avi"};
@@ -139,16 +141,42 @@ void TestFolderRoutines::patternRule()
     QFETCH(QString, name);
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
-    QCOMPARE(matchesFilePattern(name, pattern), matches);
+    QCOMPARE(FilePattern(pattern).matches(name), matches);
+}
+
+void TestFolderRoutines::nameOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    auto row = [](const char *tag, const char *locale, const char *first, const char *second) {
+        QTest::newRow(tag) << QString::fromUtf8(locale) << QString::fromUtf8(first)
+                           << QString::fromUtf8(second);
+    };
+    row("clip2 before clip10", "C", "clip2.wmv", "clip10.wmv");
+    row("capitals first where only case differs", "C", "Clip.wmv", "clip.wmv");
+    row("the user's language: Swedish ä after z", "sv", "z.wmv", "ä.wmv");
+}
+
+void TestFolderRoutines::nameOrder()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QLocale before;
+    auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale(locale));
+    const NameOrder order;
+    QVERIFY(order(first, second));
+    QVERIFY(!order(second, first));
 }
 
 void TestFolderRoutines::walk_data()
 {
     QTest::addColumn<int>("stopAfter");
     QTest::addColumn<QStringList>("expected");
-    const QStringList tree{"T/",       "T/A/",       "T/X/",        "T/A/b/",
-                           "T/A/C/",   "T/A/what?/", "T/A/~tilde/", "T/X/y/",
-                           "T/A/b/D/", "T/X/y/z/",   "T/A/b/D/E/"};
+    const QStringList tree{"T/",         "T/A/",   "T/X/",     "T/A/~tilde/", "T/A/b/",    "T/A/C/",
+                           "T/A/what?/", "T/X/y/", "T/A/b/D/", "T/X/y/z/",    "T/A/b/D/E/"};
     QTest::newRow("whole tree") << -1 << tree;
     QTest::newRow("stopped after four folders") << 4 << tree.mid(0, 4);
 }
@@ -157,8 +185,8 @@ void TestFolderRoutines::walk()
 {
     QFETCH(int, stopAfter);
     QFETCH(QStringList, expected);
-    // Breadth first, subfolders in name order ("b" before "C"); a "?" is an ordinary character
-    // in a name here.
+    // Breadth first, subfolders in name order ("~" before letters, "b" before "C"); a "?" is an
+    // ordinary character in a name here.
     for (const char *folder : {"T/A/C", "T/A/b/D/E", "T/A/~tilde", "T/A/what?", "T/A/.hidden/deep",
                                "T/X/y/z", "elsewhere/inner"})
         QVERIFY(QDir().mkpath(path(QString::fromLatin1(folder))));

@@ -584,7 +584,7 @@ void TestInputAdders::sampleFiles()
          {"clip2.wmv", "clip1.wmv", "notes.txt", "~lock.wmv", ".hidden.wmv", "sub/inner.wmv"})
         QVERIFY(writeFile(samples + QLatin1Char('/') + QString::fromLatin1(file), "x"));
     QStringList once;
-    for (const char *name : {".hidden.wmv", "clip1.wmv", "clip2.wmv", "notes.txt", "~lock.wmv"})
+    for (const char *name : {".hidden.wmv", "~lock.wmv", "clip1.wmv", "clip2.wmv", "notes.txt"})
         once.append(samples + QLatin1Char('/') + QString::fromLatin1(name));
 
     if (slow)

@@ -5,14 +5,15 @@
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
 #include "util/fileutil.h"
-#include "util/offthread.h"
 #include "util/systemerror.h"
+#include "util/whenfinished.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -226,13 +227,11 @@ void BatchRun::discardWorkFiles()
     m_workAreas.clear();
     // Instances that ended while this one ran may have left theirs; the next start may be far.
     // A slow temp folder holds up the pool, not the window.
-    runOffThread(
-        this,
-        [bases, name = ownProgramName()] {
-            for (const QString &base : bases)
-                reclaimLeftovers(base, name);
-        },
-        [this] { emit workFilesDiscarded(); });
+    const QFuture<void> reclaiming = QtConcurrent::run([bases, name = ownProgramName()] {
+        for (const QString &base : bases)
+            reclaimLeftovers(base, name);
+    });
+    whenFinished(this, reclaiming, [this] { emit workFilesDiscarded(); });
 }
 
 QString BatchRun::workFolderIn(const QString &base)
@@ -324,28 +323,26 @@ void BatchRun::readSizesOffThread(qsizetype from)
         paths->append(m_queue[i].path);
     auto sizes = std::make_shared<QList<qint64>>();
     const qint64 firstSerial = m_queue[from].serial;
-    runOffThread(
-        this,
-        [paths, sizes] {
-            for (const QString &path : std::as_const(*paths))
-                sizes->append(std::max<qint64>(QFileInfo(path).size(), 0));
-        },
-        [this, sizes, firstSerial] {
-            for (qsizetype i = 0; i < sizes->size(); ++i) {
-                // Serials only grow: a file of an earlier run, or one removed, is not found.
-                const qint64 serial = firstSerial + i;
-                const auto file = std::lower_bound(
-                    m_queue.begin(), m_queue.end(), serial,
-                    [](const QueuedFile &queued, qint64 wanted) { return queued.serial < wanted; });
-                if (file == m_queue.end() || file->serial != serial || file->bytes >= 0)
-                    continue;
-                file->bytes = sizes->at(i);
-                if (file - m_queue.begin() > m_current) {
-                    --m_unsized;
-                    m_waitingBytes += file->bytes;
-                }
+    const QFuture<void> reading = QtConcurrent::run([paths, sizes] {
+        for (const QString &path : std::as_const(*paths))
+            sizes->append(std::max<qint64>(QFileInfo(path).size(), 0));
+    });
+    whenFinished(this, reading, [this, sizes, firstSerial] {
+        for (qsizetype i = 0; i < sizes->size(); ++i) {
+            // Serials only grow: a file of an earlier run, or one removed, is not found.
+            const qint64 serial = firstSerial + i;
+            const auto file = std::lower_bound(
+                m_queue.begin(), m_queue.end(), serial,
+                [](const QueuedFile &queued, qint64 wanted) { return queued.serial < wanted; });
+            if (file == m_queue.end() || file->serial != serial || file->bytes >= 0)
+                continue;
+            file->bytes = sizes->at(i);
+            if (file - m_queue.begin() > m_current) {
+                --m_unsized;
+                m_waitingBytes += file->bytes;
             }
-        });
+        }
+    });
 }
 
 void BatchRun::dropRemovedRows()
@@ -617,19 +614,19 @@ void BatchRun::keepFinishedResults()
 void BatchRun::lookForUnshownResults()
 {
     auto found = std::make_shared<UnshownRun>();
-    runOffThread(
-        this, [found, base = workFolderBase()] { *found = claimUnshownRun(base); },
-        [this, found] {
-            if (!found->area)
-                return;
-            // Not offered now, still to be offered next time.
-            if (m_discarded || m_unshown.area)
-                found->area->keep();
-            else
-                m_unshown = std::move(*found);
-            if (m_unshown.area)
-                emit unshownResultsFound(m_unshown.record);
-        });
+    const QFuture<void> claiming =
+        QtConcurrent::run([found, base = workFolderBase()] { *found = claimUnshownRun(base); });
+    whenFinished(this, claiming, [this, found] {
+        if (!found->area)
+            return;
+        // Not offered now, still to be offered next time.
+        if (m_discarded || m_unshown.area)
+            found->area->keep();
+        else
+            m_unshown = std::move(*found);
+        if (m_unshown.area)
+            emit unshownResultsFound(m_unshown.record);
+    });
 }
 
 void BatchRun::showUnshownResults()

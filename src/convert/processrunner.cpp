@@ -1,13 +1,14 @@
 #include "convert/processrunner.h"
 
-#include "util/offthread.h"
 #include "util/systemerror.h"
+#include "util/whenfinished.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <csignal>
@@ -298,13 +299,13 @@ void ProcessRunner::watchGroup()
         return;
     m_groupReading = true;
     auto runs = std::make_shared<bool>(true);
-    runOffThread(
-        this, [group = m_group, runs] { *runs = groupRuns(group); },
-        [this, runs, stop = m_stopCount] {
-            m_groupReading = false;
-            if (m_state == State::Stopping && stop == m_stopCount && !*runs)
-                endStop();
-        });
+    const QFuture<void> reading =
+        QtConcurrent::run([group = m_group, runs] { *runs = groupRuns(group); });
+    whenFinished(this, reading, [this, runs, stop = m_stopCount] {
+        m_groupReading = false;
+        if (m_state == State::Stopping && stop == m_stopCount && !*runs)
+            endStop();
+    });
 }
 
 void ProcessRunner::endStop()

@@ -2,12 +2,31 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 
-bool nameOrderLess(const QString &a, const QString &b)
+namespace {
+
+QLocale collationLocale()
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    // The C locale compares code points and knows no numbers; English keeps to the order every
+    // language starts from.
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+} // namespace
+
+NameOrder::NameOrder() : m_collator(collationLocale())
+{
+    m_collator.setNumericMode(true);
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+bool NameOrder::operator()(const QString &a, const QString &b) const
+{
+    const int collated = m_collator.compare(a, b);
+    return collated != 0 ? collated < 0 : a < b;
 }
 
 QString folderListEntry(const QString &folder)
@@ -32,56 +51,17 @@ namespace {
 constexpr QDir::Filters kEveryEntry =
     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
-char32_t foldedUnit(QChar c)
-{
-    // Nearly every name is ASCII; the table look-up is only needed beyond it.
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return (u >= u'A' && u <= u'Z') ? u + (u'a' - u'A') : u;
-    return QChar::toCaseFolded(char32_t(u));
-}
+// What one read of a folder gives the walk: the subfolders it enters and the names of the files
+// that match the pattern, both in name order.
+struct FolderListing {
+    QStringList subfolders;
+    QStringList files;
+};
 
-bool wildcardMatch(QStringView name, QStringView pattern)
-{
-    // Greedy match that backs up to the last "*" on a mismatch: linear for patterns with one
-    // "*", and never exponential.
-    qsizetype n = 0;
-    qsizetype p = 0;
-    qsizetype starAt = -1;
-    qsizetype resumeAt = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
-            starAt = p++;
-            resumeAt = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == u'?' || foldedUnit(pattern[p]) == foldedUnit(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starAt >= 0) {
-            p = starAt + 1;
-            n = ++resumeAt;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
-    return p == pattern.size();
-}
-
-} // namespace
-
-bool matchesFilePattern(const QString &name, const QString &pattern)
-{
-    if (wildcardMatch(name, pattern))
-        return true;
-    // "*.*" and "clip.*" also take names without a dot, as the desktop's file search does.
-    if (pattern.endsWith(QLatin1String(".*")))
-        return wildcardMatch(name, QStringView(pattern).chopped(2));
-    return false;
-}
-
-FolderListing readFolder(const QString &folder, const QString &pattern, const WalkStopped &stopped)
+// Reads `folder` once, as walkFolderTree describes; once `stopped` says so, the read ends with
+// what it has.
+FolderListing readFolder(const QString &folder, const FilePattern &pattern, const NameOrder &order,
+                         const WalkStopped &stopped = {})
 {
     QString path = folder;
     if (!path.endsWith(QLatin1Char('/')))
@@ -101,22 +81,53 @@ FolderListing readFolder(const QString &folder, const QString &pattern, const Wa
         }
         // Ordinary files and links to them; devices, pipes, links to folders and dangling links
         // are not.
-        if (matchesFilePattern(name, pattern) && info.isFile())
+        if (pattern.matches(name) && info.isFile())
             listing.files.append(std::move(name));
     }
-    std::sort(listing.subfolders.begin(), listing.subfolders.end(), nameOrderLess);
-    std::sort(listing.files.begin(), listing.files.end(), nameOrderLess);
+    std::sort(listing.subfolders.begin(), listing.subfolders.end(), order);
+    std::sort(listing.files.begin(), listing.files.end(), order);
     return listing;
+}
+
+} // namespace
+
+FilePattern::FilePattern(const QString &pattern)
+{
+    // Brackets would open a character class; in a file pattern they are plain characters.
+    QString plain;
+    plain.reserve(pattern.size());
+    for (const QChar c : pattern) {
+        const bool bracket = c == u'[' || c == u']';
+        if (bracket)
+            plain += QLatin1Char('[');
+        plain += c;
+        if (bracket)
+            plain += QLatin1Char(']');
+    }
+    QString expression = QRegularExpression::wildcardToRegularExpression(plain);
+    // "*.*" and "clip.*" also take names without a dot, as the desktop's file search does.
+    if (plain.endsWith(QLatin1String(".*")))
+        expression +=
+            QLatin1Char('|') + QRegularExpression::wildcardToRegularExpression(plain.chopped(2));
+    m_expression.setPattern(expression);
+    m_expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+}
+
+bool FilePattern::matches(const QString &name) const
+{
+    return m_expression.match(name).hasMatch();
 }
 
 void walkFolderTree(const QString &entry, const QString &pattern, const WalkStopped &stopped,
                     const FolderVisitor &visit)
 {
+    const FilePattern filePattern(pattern);
+    const NameOrder order;
     // The folders found and not yet read, in the order found: breadth first.
     QStringList waiting{entry};
     while (!waiting.isEmpty() && !walkStopped(stopped)) {
         const QString folder = waiting.takeFirst();
-        const FolderListing listing = readFolder(folder, pattern, stopped);
+        const FolderListing listing = readFolder(folder, filePattern, order, stopped);
         if (walkStopped(stopped))
             return;
         for (const QString &name : listing.subfolders)
@@ -127,5 +138,5 @@ void walkFolderTree(const QString &entry, const QString &pattern, const WalkStop
 
 QStringList ListFiles(const QString &folder, const QString &pattern)
 {
-    return readFolder(folder, pattern).files;
+    return readFolder(folder, FilePattern(pattern), NameOrder()).files;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCollator>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,19 +14,29 @@ using WalkStopped = std::function<bool()>;
 // Whether `stopped` is given and says the walk is to end.
 bool walkStopped(const WalkStopped &stopped);
 
-// What one read of a folder gives the walk: the subfolders it enters and the names of the files
-// that match a pattern, both in name order.
-struct FolderListing {
-    QStringList subfolders;
-    QStringList files;
+// A pattern for file names: "*" stands for any run of characters and "?" for one, brackets are
+// plain characters, and case is ignored. A pattern ending in ".*" also matches names without a
+// dot, so "*.*" matches every name.
+class FilePattern {
+public:
+    explicit FilePattern(const QString &pattern);
+    bool matches(const QString &name) const;
+
+private:
+    QRegularExpression m_expression;
 };
 
-// Reads `folder` once. Subfolders: hidden ones (name beginning with ".") and symbolic links to
-// folders are left out, so a link loop cannot make a walk run forever. Files: as ListFiles.
-// A folder that is missing or cannot be read gives nothing; once `stopped` says so, the read
-// ends with what it has.
-FolderListing readFolder(const QString &folder, const QString &pattern,
-                         const WalkStopped &stopped = {});
+// The order names are listed in, as a file manager shows them: by the rules of the user's
+// language, numbers by their value ("clip2" before "clip10"), case ignored, ties broken by the
+// exact text. A collator must not be shared between threads: each walk makes its own.
+class NameOrder {
+public:
+    NameOrder();
+    bool operator()(const QString &a, const QString &b) const;
+
+private:
+    QCollator m_collator;
+};
 
 // The first entry of a folder walk: the folder followed by "/".
 QString folderListEntry(const QString &folder);
@@ -38,20 +50,15 @@ using FolderVisitor = std::function<void(const QString &entry, const QStringList
 
 // Walks the tree below `entry` (a folder path followed by "/") breadth first: the folder
 // itself, then its subfolders, then theirs, and so on, subfolders in name order, each folder
-// read once. The entry itself is always read, even when hidden or a link. A subfolder's entry
-// is its parent's entry, its name and "/". Once `stopped` says so, no further folder is visited.
+// read once. Hidden subfolders (name beginning with ".") and symbolic links to folders are left
+// out, so a link loop cannot make a walk run forever; the entry itself is always read, even when
+// hidden or a link. A subfolder's entry is its parent's entry, its name and "/". A folder that
+// is missing or cannot be read gives nothing. Once `stopped` says so, no further folder is
+// visited.
 void walkFolderTree(const QString &entry, const QString &pattern, const WalkStopped &stopped,
                     const FolderVisitor &visit);
 
-// The names (not paths) of the files in `folder` that match `pattern`, in name order. Hidden
-// files are listed, folders never; a symbolic link to a file counts as a file. The pattern is
-// matched without regard to case, "*" standing for any run of characters and "?" for one; a
-// pattern ending in ".*" also matches names without a dot, so "*.*" matches every name.
+// The names (not paths) of the files in `folder` that match `pattern` (a FilePattern), in name
+// order. Hidden files are listed, folders never; a symbolic link to a file counts as a file.
 // A folder that is missing or cannot be read gives no names.
 QStringList ListFiles(const QString &folder, const QString &pattern);
-
-// The wildcard rule of ListFiles, for one name.
-bool matchesFilePattern(const QString &name, const QString &pattern);
-
-// The order names are listed in: without regard to case, ties broken by the exact text.
-bool nameOrderLess(const QString &a, const QString &b);

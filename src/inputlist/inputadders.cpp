@@ -6,7 +6,6 @@
 #include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
-#include "widgets/folderpicker.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -84,9 +83,8 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
     // Stored before the folder is chosen, so it is kept even when the picker is cancelled.
     handler.step(104, [&] { WriteSetting(kExtensionKey, answer); });
     QString folder;
-    handler.step(106, [&] {
-        folder = BrowseForFolder(seams.folders, window.owner, adderText(kAddFolderTitle));
-    });
+    handler.step(
+        106, [&] { folder = seams.folders.pickFolder(window.owner, adderText(kAddFolderTitle)); });
     if (handler.test(108, [&] { return folder.isEmpty(); }))
         return;
     // The walk's steps run when its turn comes, after this click has returned.

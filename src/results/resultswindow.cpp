@@ -7,11 +7,10 @@
 #include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
-#include "util/offthread.h"
 #include "util/twips.h"
+#include "util/whenfinished.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
-#include "widgets/folderpicker.h"
 #include "widgets/screenfit.h"
 #include "widgets/windowroutines.h"
 
@@ -25,6 +24,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -291,9 +291,8 @@ void ResultsWindow::startNextCopy()
         const QString source = m_results->workPath(job.next);
         const bool first = job.next == 0;
         job.copying = true;
-        runOffThread(
-            this,
-            [&job, source, destination, first] {
+        const QFuture<void> copying =
+            QtConcurrent::run(&job.copier, [&job, source, destination, first] {
                 try {
                     // A save killed half-way left its temporary file; this program's own to
                     // remove.
@@ -303,8 +302,8 @@ void ResultsWindow::startNextCopy()
                 } catch (...) {
                     job.failure = std::current_exception();
                 }
-            },
-            [this] { copyFinished(); }, &job.copier);
+            });
+        whenFinished(this, copying, [this] { copyFinished(); });
         return;
     }
     const int saved = job.saved;
@@ -346,7 +345,7 @@ void ResultsWindow::PushButton7_Click()
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
     QString answer;
     handler.step(100, [&] {
-        answer = BrowseForFolder(m_context.seams.folders, this, tr("Please select folder:"));
+        answer = m_context.seams.folders.pickFolder(this, tr("Please select folder:"));
     });
     if (handler.test(102, [&] { return answer.isEmpty(); }))
         return;
