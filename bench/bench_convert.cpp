@@ -28,11 +28,12 @@ namespace {
 // Message boxes are answered at once and written to standard error instead.
 class PrintedMessages final : public MessageBoxes {
 public:
-    MessageAnswer show(const MessageRequest &request) override
+    void open(const MessageRequest &request, std::function<void(MessageAnswer)> answered) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
         ++shown;
-        return MessageAnswer::Ok;
+        if (answered)
+            answered(MessageAnswer::Ok);
     }
     int shown = 0;
 };

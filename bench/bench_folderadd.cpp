@@ -26,32 +26,42 @@ namespace {
 
 class ReportingBoxes final : public MessageBoxes {
 public:
-    MessageAnswer show(const MessageRequest &request) override
+    void open(const MessageRequest &request, std::function<void(MessageAnswer)> answered) override
     {
         ++shown;
         std::fprintf(stderr, "message box: %s\n", qPrintable(request.text));
-        return request.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        if (answered)
+            answered(request.buttons == MessageButtons::YesNo ? MessageAnswer::No
+                                                              : MessageAnswer::Ok);
     }
     int shown = 0;
 };
 
 class FixedPrompt final : public TextPrompt {
 public:
-    QString ask(QWidget *, const QString &, const QString &, const QString &) override
+    void ask(QWidget *, const QString &, const QString &, const QString &,
+             std::function<void(const QString &)> answered) override
     {
-        return answer;
+        answered(answer);
     }
     QString answer;
 };
 
 class NoFiles final : public FileDialog {
 public:
-    QStringList openFiles(QWidget *, const QString &, const QString &) override { return {}; }
+    void openFiles(QWidget *, const QString &, const QString &,
+                   std::function<void(const QStringList &)>) override
+    {
+    }
 };
 
 class FixedFolder final : public FolderPicker {
 public:
-    QString pickFolder(QWidget *, const QString &) override { return folder; }
+    void pickFolder(QWidget *, const QString &,
+                    std::function<void(const QString &)> picked) override
+    {
+        picked(folder);
+    }
     QString folder;
 };
 

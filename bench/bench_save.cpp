@@ -22,12 +22,13 @@ namespace {
 
 class ReportingBoxes final : public MessageBoxes {
 public:
-    MessageAnswer show(const MessageRequest &request) override
+    void open(const MessageRequest &request, std::function<void(MessageAnswer)> answered) override
     {
         if (request.text != QLatin1String("Done."))
             ++failures;
         std::fprintf(stderr, "message box: %s\n", qPrintable(request.text));
-        return MessageAnswer::Ok;
+        if (answered)
+            answered(MessageAnswer::Ok);
     }
     int failures = 0;
 };
@@ -40,12 +41,15 @@ class Unused final : public TextPrompt,
                      public RandomSource,
                      public Clock {
 public:
-    QString ask(QWidget *, const QString &, const QString &, const QString &) override
+    void ask(QWidget *, const QString &, const QString &, const QString &,
+             std::function<void(const QString &)>) override
     {
-        return {};
     }
-    QStringList openFiles(QWidget *, const QString &, const QString &) override { return {}; }
-    QString pickFolder(QWidget *, const QString &) override { return {}; }
+    void openFiles(QWidget *, const QString &, const QString &,
+                   std::function<void(const QStringList &)>) override
+    {
+    }
+    void pickFolder(QWidget *, const QString &, std::function<void(const QString &)>) override {}
     void open(const QUrl &) override {}
     void seedFromTimeOfDay() override {}
     double next() override { return 0.5; }

@@ -24,10 +24,11 @@ namespace {
 
 class PrintedMessages final : public MessageBoxes {
 public:
-    MessageAnswer show(const MessageRequest &request) override
+    void open(const MessageRequest &request, std::function<void(MessageAnswer)> answered) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        return MessageAnswer::Ok;
+        if (answered)
+            answered(MessageAnswer::Ok);
     }
 };
 

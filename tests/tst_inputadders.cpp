@@ -22,7 +22,8 @@
 #include <QtTest>
 
 // The adds go on after the click or the drop returns; this waits for the last one's end.
-#define WAIT_FOR_ADDS() QTRY_VERIFY_WITH_TIMEOUT(!m_form->adds().isBusy(), 10000)
+#define WAIT_FOR_ADDS()                                                                            \
+    QTRY_VERIFY_WITH_TIMEOUT(m_seams->answered() && !m_form->adds().isBusy(), 10000)
 
 class TestInputAdders : public QObject {
     Q_OBJECT
@@ -242,6 +243,7 @@ void TestInputAdders::addFolderCancelled()
     };
     m_seams->prompt.answers = {answer};
     m_form->PushButton3->click();
+    WAIT_FOR_ADDS();
     QCOMPARE(m_seams->folders.titles.size(), pickerOpened);
     if (pickerOpened)
         QCOMPARE(storedWhilePicking, stored);
@@ -258,12 +260,10 @@ void TestInputAdders::addFolderCancelled()
 
 void TestInputAdders::addSameFolderTwice()
 {
-    m_seams->prompt.answers = {QStringLiteral("avi"), QStringLiteral("txt")};
-    m_seams->folders.answers = {tree("R"), tree("R")};
+    m_seams->prompt.answers = {QStringLiteral("avi"), QStringLiteral("txt"), QStringLiteral("avi")};
+    m_seams->folders.answers = {tree("R"), tree("R"), tree("R")};
     m_form->PushButton3->click();
     m_form->PushButton3->click();
-    m_seams->prompt.answers = {QStringLiteral("avi")};
-    m_seams->folders.answers = {tree("R")};
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree({"R/c.avi", "R/B/notes.txt", "R/c.avi"}));
@@ -300,7 +300,7 @@ void TestInputAdders::rootFolderRows()
 void TestInputAdders::hourglassDuringWalk()
 {
     int duringWalk = -1;
-    m_seams->folders.onPick = [&] {
+    m_seams->folders.onPicked = [&] {
         QTimer::singleShot(0, m_form.get(), [&] { duringWalk = m_form->pointerValue(); });
     };
     m_seams->prompt.answers = {QStringLiteral("wmv")};
@@ -401,7 +401,7 @@ void TestInputAdders::changesDuringWalk()
     m_form->inputList().AddInputFile(tree("R/first"));
     m_form->inputList().AddInputFile(tree("R/second"));
     bool changed = false;
-    m_seams->folders.onPick = [&] {
+    m_seams->folders.onPicked = [&] {
         QTimer::singleShot(0, m_form.get(), [&] {
             QCOMPARE(m_form->pointerValue(), int(PointerHourglass)); // the walk is running
             if (change == QLatin1String("clear")) {
@@ -435,7 +435,7 @@ void TestInputAdders::secondAddDuringWalk()
     QAbstractItemModelTester checker(&m_form->inputList(),
                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
     int picks = 0;
-    m_seams->folders.onPick = [&] {
+    m_seams->folders.onPicked = [&] {
         if (++picks == 1)
             QTimer::singleShot(0, m_form.get(), [&] { m_form->PushButton3->click(); });
     };
@@ -625,6 +625,7 @@ void TestInputAdders::missingSamplesFolderStillAsks()
 {
     m_seams->messages.answers = {MessageAnswer::Yes};
     m_form->PushButton7->click();
+    WAIT_FOR_ADDS();
     QCOMPARE(rows(), QStringList());
     QCOMPARE(m_seams->messages.shown.size(), 1);
     QCOMPARE(m_seams->desktop.opened,

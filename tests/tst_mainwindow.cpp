@@ -329,11 +329,16 @@ void TestMainWindow::closingEndsTheProgram()
         QVERIFY2(closing.elapsed() < 200, qPrintable(QString::number(closing.elapsed())));
         return;
     } else {
-        // Closed as soon as the walk first lets window events run.
-        QTimer::singleShot(0, m_form.get(), [&] { m_form->close(); });
+        // Closed as soon as the walk first lets window events run: after the picker's answer,
+        // which comes from the event loop.
+        const auto closeSoon = [&] {
+            QTimer::singleShot(0, m_form.get(), [&] { m_form->close(); });
+        };
         if (during == QLatin1String("drop")) {
+            closeSoon();
             m_form->ListView1_OLEDragDrop({tree.path()});
         } else {
+            m_seams->folders.onPicked = closeSoon;
             m_seams->prompt.answers = {QStringLiteral("wmv")};
             m_seams->folders.answers = {tree.path()};
             m_form->PushButton3->click();

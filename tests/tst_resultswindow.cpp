@@ -271,6 +271,7 @@ void TestResultsWindow::browse()
     m_form->Form_Load();
     m_seams->folders.answers = {answer};
     m_form->PushButton7->click();
+    QTRY_VERIFY(m_seams->answered());
     QCOMPARE(m_seams->folders.titles, QStringList({"Please select folder:"}));
     QCOMPARE(m_form->Text1->text(), text);
     QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QString()), text);

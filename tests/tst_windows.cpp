@@ -23,6 +23,9 @@
 #include <QTreeView>
 #include <QtTest>
 
+// What a test opens with the program's own boxes and dialogs.
+enum class Opened { Box, Prompt, Files, Folder };
+
 class TestWindows : public QObject {
     Q_OBJECT
 
@@ -33,7 +36,8 @@ private slots:
     void layoutInTwips();
     void pointer_data();
     void pointer();
-    void arrowOverABoxOutlastsTheWork();
+    void boxesShowTheirOwnPointers_data();
+    void boxesShowTheirOwnPointers();
     void accessibility_data();
     void accessibility();
     void followsTheScreen_data();
@@ -219,32 +223,49 @@ void TestWindows::pointer()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-void TestWindows::arrowOverABoxOutlastsTheWork()
+void TestWindows::boxesShowTheirOwnPointers_data()
 {
-    // Two long operations under way as a box opens; the first ends while it is open.
-    const auto shape = [] {
-        return QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape())
-                                                 : -1;
-    };
+    QTest::addColumn<Opened>("opened");
+    QTest::newRow("message box") << Opened::Box;
+    QTest::newRow("text prompt") << Opened::Prompt;
+    QTest::newRow("file dialog") << Opened::Files;
+    QTest::newRow("folder picker") << Opened::Folder;
+}
+
+void TestWindows::boxesShowTheirOwnPointers()
+{
+    QFETCH(Opened, opened);
+    QtSeams real;
+    const Seams seams = real.seams();
+    // Two long operations under way as the box opens; the first ends while it is open.
     auto first = std::make_unique<WindowPointer>();
     WindowPointer second;
     first->setValue(PointerHourglass);
     second.setValue(PointerHourglass);
-    QList<int> seen;
-    QTimer::singleShot(0, this, [&] {
-        seen << shape();
-        first.reset();
-        seen << shape();
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->done(QMessageBox::Ok);
-    });
-    MessageRequest request;
-    request.text = QStringLiteral("Done.");
-    QtMessageBoxes().show(request);
-    seen << shape();
+    int answers = 0;
+    const auto answered = [&](auto &&...) { ++answers; };
+    MessageRequest box;
+    box.text = QStringLiteral("Done.");
+    if (opened == Opened::Box)
+        seams.messages.open(box, answered);
+    else if (opened == Opened::Prompt)
+        seams.prompt.ask(nullptr, QStringLiteral("Extension?"), QString(), QString(), answered);
+    else if (opened == Opened::Files)
+        seams.files.openFiles(nullptr, QString(), QStringLiteral("Videos (*.wmv)"), answered);
+    else
+        seams.folders.pickFolder(nullptr, QString(), answered);
+    // Open without a loop of its own, and with no hourglass over its fields, splitters and edges.
+    QTRY_VERIFY(QApplication::activeModalWidget());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    first.reset();
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(answers, 0);
+    QApplication::activeModalWidget()->close();
+    QTRY_COMPARE(answers, 1);
+    QTRY_VERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     second.setValue(PointerDefault);
-    seen << shape();
-    QCOMPARE(seen, QList<int>({Qt::ArrowCursor, Qt::ArrowCursor, Qt::WaitCursor, -1}));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestWindows::accessibility_data()

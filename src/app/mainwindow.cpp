@@ -226,10 +226,12 @@ void MainWindow::offerUnshownResults(const RunRecord &record)
     question.buttons = MessageButtons::YesNo;
     question.icon = MessageIcon::Question;
     question.defaultButton = MessageAnswer::Yes;
-    if (m_context.seams.messages.show(question) == MessageAnswer::Yes)
-        m_run->showUnshownResults();
-    else
-        m_run->discardUnshownResults();
+    m_context.seams.messages.open(question, [this](MessageAnswer answer) {
+        if (answer == MessageAnswer::Yes)
+            m_run->showUnshownResults();
+        else
+            m_run->discardUnshownResults();
+    });
 }
 
 void MainWindow::showRecoveredRun(const BatchReport &report)

@@ -260,11 +260,8 @@ QString BatchRun::workFolderIn(const QString &base)
 
 void BatchRun::start()
 {
-    // A run begun from inside an error box of a stopped run would share its state with the
-    // steps still suspended there.
-    if (m_state != State::Idle || m_stretches > 0 || m_discarded)
+    if (m_state != State::Idle || m_discarded)
         return;
-    const auto stretch = beginStretch();
     m_state = State::Running;
     m_handler = std::make_unique<TrappingHandler>(
         m_messages, m_boxParent,
@@ -383,16 +380,13 @@ void BatchRun::setState(ConversionState state, int percent, const QString &note)
 
 void BatchRun::walkRows()
 {
-    const auto stretch = beginStretch();
     for (;;) {
-        if (!going())
-            return;
         if (!advanceToNextFile())
             break;
         QString program;
         QStringList arguments;
         const RowStep next = prepareRow(program, arguments);
-        if (next == RowStep::Skip || !going())
+        if (next == RowStep::Skip)
             continue;
         bool started = false;
         m_output.clear();
@@ -419,7 +413,7 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
         emit progressValueChanged(static_cast<int>(std::nearbyint(value)));
     });
     emit rowStarted(int(m_current), fileCount());
-    // A step's error box runs the event loop: the row may have been removed behind it.
+    // Whoever heard of the file's turn may have removed its row.
     const QPersistentModelIndex row = m_queue[m_current].row;
     if (!row.isValid()) {
         m_queue.removeAt(m_current--);
@@ -488,7 +482,8 @@ void BatchRun::converterSaid(const QByteArray &bytes)
 {
     m_output.append(bytes);
     const double fraction = m_output.fraction();
-    if (fraction >= 0 && int(fraction * 100) != m_percentTold && going()) {
+    // A converter being stopped may still print; its file is no longer under way.
+    if (fraction >= 0 && int(fraction * 100) != m_percentTold && m_state == State::Running) {
         m_percentTold = int(fraction * 100);
         tellProgress(fraction);
         setState(ConversionState::Converting, m_percentTold);
@@ -672,7 +667,6 @@ void BatchRun::discardUnshownResults()
 
 void BatchRun::converterEnded(int exitCode)
 {
-    const auto stretch = beginStretch();
     const QString workPath = std::exchange(m_pendingWorkPath, QString());
     m_confinement = ConverterSandbox::Prepared();
     const std::unique_ptr<OpenedSource> source = std::move(m_openedSource);
@@ -694,8 +688,6 @@ void BatchRun::converterEnded(int exitCode)
             m_handler->step(144, [&] {
                 displayName = uniqueDisplayName(displayNameFor(m_sourcePath), m_takenNames);
             });
-            if (!going())
-                return;
             shortfall = shortfallOf(*source);
             m_handler->step(146, [&] { emit resultAdded(displayName, workPath, shortfall); });
             kept = true;
@@ -716,8 +708,6 @@ void BatchRun::endRun()
     m_handler->step(150, [&] { emit pointerChanged(0); });
     m_handler->step(152, [&] { emit progressValueChanged(0); });
     m_handler->step(154, [&] { emit progressTextChanged(tr("Progress Bar")); });
-    if (!going())
-        return;
     m_report.logPath = m_log.finish(m_report);
     m_state = State::Idle;
     const BatchReport report = std::exchange(m_report, BatchReport());
@@ -733,8 +723,6 @@ void BatchRun::stop()
         break;
     case State::Running:
         m_state = State::Stopping;
-        // Between two converters (a step's box is open) the runner has nothing to stop and
-        // says so from the event loop; the suspended steps give up when they go on.
         m_runner->stop();
         break;
     case State::Stopping:

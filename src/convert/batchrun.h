@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPersistentModelIndex>
-#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -191,15 +190,6 @@ private:
     void tellProgress(double fraction);
     void endRun();
     void endStop();
-    // Counts the stretch under way for as long as the guard lives.
-    [[nodiscard]] auto beginStretch()
-    {
-        ++m_stretches;
-        return qScopeGuard([this] { --m_stretches; });
-    }
-    // Whether the run that began the current stretch is still going: a step's error report runs
-    // the event loop, and the run may be stopped meanwhile.
-    bool going() const { return m_state == State::Running; }
     int rowCount() const;
     // The rows the run has taken, in their order: those done, the one under way and those
     // waiting. Rows removed before their turn leave it; rows added while it works join its end.
@@ -224,7 +214,6 @@ private:
     std::unique_ptr<ProcessRunner> m_runner;
     std::unique_ptr<TrappingHandler> m_handler;
     State m_state = State::Idle;
-    int m_stretches = 0; // stretches of steps under way (an error report nests them)
     bool m_discarded = false;
 
     // The current run.

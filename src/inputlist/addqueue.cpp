@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
-#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 
@@ -135,7 +134,6 @@ void AddQueue::cancel()
 
 void AddQueue::drop()
 {
-    ++m_generation;
     m_adds.clear();
     m_rows.clear();
     m_nextRow = 0;
@@ -153,82 +151,80 @@ void AddQueue::scheduleTurn()
 
 void AddQueue::pump()
 {
-    // A row's step may show a box whose own event loop brings an announcement here; the turn
-    // under way goes on when the box is closed.
-    if (m_pumping)
-        return;
-    m_pumping = true;
-    const auto pumped = qScopeGuard([this] { m_pumping = false; });
-    // What the adders run may cancel everything (the window closing while a box is open).
-    const quint64 generation = m_generation;
     QElapsedTimer turn;
     turn.start();
-
     while (!m_adds.empty()) {
-        if (!m_adds.front().started) {
-            m_adds.front().started = true;
-            if (const auto started = m_adds.front().request.started) {
-                started();
-                if (m_generation != generation)
-                    return;
-            }
-        }
-        const auto addRow = m_adds.front().request.addRow;
-        while (m_nextRow < m_rows.size()) {
-            addRow(m_rows.at(m_nextRow++));
-            if (m_generation != generation)
-                return;
-            if (m_nextRow % 32 == 0 && turn.nsecsElapsed() >= kTurnNs) {
-                scheduleTurn();
-                return;
-            }
-        }
-        m_rows.clear();
-        m_nextRow = 0;
-
-        if (m_walk) {
-            FolderWalk::Handover handover = m_walk->take();
-            if (!handover.rows.isEmpty()) {
-                m_rows = std::move(handover.rows);
-                continue;
-            }
-            // Not done: the walk announces its next rows.
-            if (!handover.done)
-                return;
-            m_ended.push_back(std::move(m_walk));
-            reapEndedWalks();
-            const auto walkFailed = m_adds.front().request.walkFailed;
-            if (!handover.failure.isEmpty() && walkFailed) {
-                walkFailed(handover.failure);
-                if (m_generation != generation)
-                    return;
-            }
-            continue;
-        }
-
-        Pending &current = m_adds.front();
-        if (current.nextItem < current.request.items.size()) {
-            startItem(current.request.items.at(current.nextItem++));
-            // A walk's rows come with its announcement, never within the call that started it.
-            if (m_walk)
-                return;
-        } else {
-            const auto finished = std::move(current.request.finished);
-            m_adds.pop_front();
-            if (finished)
-                finished();
-            if (m_generation != generation)
-                return;
-            if (m_adds.empty()) {
-                emit idle();
-                return;
-            }
-        }
+        beginFrontAdd();
+        if (!addRowsInHand(turn))
+            return;
+        if (m_walk ? !takeWalkRows() : !advanceFrontAdd())
+            return;
         if (turn.nsecsElapsed() >= kTurnNs) {
             scheduleTurn();
             return;
         }
     }
+}
+
+void AddQueue::beginFrontAdd()
+{
+    Pending &front = m_adds.front();
+    if (std::exchange(front.started, true))
+        return;
+    if (front.request.started)
+        front.request.started();
+}
+
+bool AddQueue::addRowsInHand(const QElapsedTimer &turn)
+{
+    const auto addRow = m_adds.front().request.addRow;
+    while (m_nextRow < m_rows.size()) {
+        addRow(m_rows.at(m_nextRow++));
+        if (m_nextRow % 32 == 0 && turn.nsecsElapsed() >= kTurnNs) {
+            scheduleTurn();
+            return false;
+        }
+    }
+    m_rows.clear();
+    m_nextRow = 0;
+    return true;
+}
+
+bool AddQueue::takeWalkRows()
+{
+    FolderWalk::Handover handover = m_walk->take();
+    if (!handover.rows.isEmpty()) {
+        m_rows = std::move(handover.rows);
+        return true;
+    }
+    // Not done: the walk announces its next rows.
+    if (!handover.done)
+        return false;
+    m_ended.push_back(std::move(m_walk));
+    reapEndedWalks();
+    const auto walkFailed = m_adds.front().request.walkFailed;
+    if (!handover.failure.isEmpty() && walkFailed)
+        walkFailed(handover.failure);
+    return true;
+}
+
+bool AddQueue::advanceFrontAdd()
+{
+    Pending &current = m_adds.front();
+    if (current.nextItem < current.request.items.size()) {
+        startItem(current.request.items.at(current.nextItem++));
+        // A walk's rows come with its announcement, never within the call that started it.
+        return !m_walk;
+    }
+    const auto finished = std::move(current.request.finished);
+    m_adds.pop_front();
+    if (finished)
+        finished();
+    if (m_adds.empty()) {
+        emit idle();
+        return false;
+    }
+    return true;
 }
 
 void AddQueue::startItem(const AddItem &item)

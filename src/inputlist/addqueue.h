@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QElapsedTimer;
+
 class FolderWalk;
 
 // One thing an add puts into the list, taken in turn.
@@ -67,7 +69,15 @@ private:
         bool started = false;
     };
 
+    // Adds rows until the queue must wait for a walk or the turn is used up.
     void pump();
+    void beginFrontAdd();
+    // The rows in hand go in; false when the turn ran out first (the next one is scheduled).
+    bool addRowsInHand(const QElapsedTimer &turn);
+    // The walk's rows found so far are in hand, or it has ended; false while it looks on.
+    bool takeWalkRows();
+    // The front add's next item starts, or the add ends; false when the queue must wait.
+    bool advanceFrontAdd();
     void drop();
     void scheduleTurn();
     void startItem(const AddItem &item);
@@ -79,7 +89,5 @@ private:
     qsizetype m_nextRow = 0;
     std::unique_ptr<FolderWalk> m_walk;               // the current add's walk
     std::vector<std::unique_ptr<FolderWalk>> m_ended; // walks whose threads may still run
-    quint64 m_generation = 0;                         // changes when the adds are cancelled
-    bool m_pumping = false;
     QTimer m_batchTimer;
 };

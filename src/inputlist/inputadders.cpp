@@ -40,15 +40,9 @@ QString dialogRowPath(const QString &pickedPath)
     return repairRootSeparator(picked.path() + QLatin1Char('/') + picked.fileName());
 }
 
-void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window)
+static void addPickedFiles(TrappingHandler &handler, const AdderWindow &window,
+                           const QStringList &picked)
 {
-    // The dialog is set up afresh on every click: no name preselected, the title, the one
-    // filter entry, several files allowed.
-    QStringList picked;
-    handler.step(108, [&] {
-        picked = window.context.seams.files.openFiles(window.owner, adderText(kAddFilesTitle),
-                                                      adderText(kAddFilesFilter));
-    });
     if (handler.test(110, [&] { return picked.isEmpty(); }))
         return;
     const auto rowsHandler = std::make_shared<TrappingHandler>(handler);
@@ -61,7 +55,7 @@ void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window)
     }
     if (handler.test(120, [&] { return picked.size() > 1; })) {
         QStringList rows;
-        for (const QString &file : std::as_const(picked)) {
+        for (const QString &file : picked) {
             QString path;
             handler.step(128, [&] { path = dialogRowPath(file); });
             rows.append(path);
@@ -70,21 +64,21 @@ void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window)
     }
 }
 
-void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
+void AddFilesByDialog(const TrappingHandler &handler, const AdderWindow &window)
 {
-    const Seams &seams = window.context.seams;
-    QString answer;
-    handler.step(100, [&] {
-        answer = seams.prompt.ask(window.owner, adderText(kExtensionPrompt), kApplicationTitle,
-                                  kExtensionDefault);
+    // The dialog is set up afresh on every click: no name preselected, the title, the one
+    // filter entry, several files allowed. A dialog that cannot open adds nothing.
+    auto steps = std::make_shared<TrappingHandler>(handler);
+    steps->step(108, [&] {
+        window.context.seams.files.openFiles(
+            window.owner, adderText(kAddFilesTitle), adderText(kAddFilesFilter),
+            [steps, window](const QStringList &picked) { addPickedFiles(*steps, window, picked); });
     });
-    if (handler.test(102, [&] { return answer.isEmpty(); }))
-        return;
-    // Stored before the folder is chosen, so it is kept even when the picker is cancelled.
-    handler.step(104, [&] { WriteSetting(kExtensionKey, answer); });
-    QString folder;
-    handler.step(
-        106, [&] { folder = seams.folders.pickFolder(window.owner, adderText(kAddFolderTitle)); });
+}
+
+static void walkPickedFolder(TrappingHandler &handler, const AdderWindow &window,
+                             const QString &extension, const QString &folder)
+{
     if (handler.test(108, [&] { return folder.isEmpty(); }))
         return;
     // The walk's steps run when its turn comes, after this click has returned.
@@ -94,8 +88,8 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
         walk->step(110, [&] { setPointer(11); });
     };
     handler.step(112, [&] {
-        add.items.append(
-            AddItem{AddItem::Kind::Folder, folderListEntry(folder), QStringLiteral("*.") + answer});
+        add.items.append(AddItem{AddItem::Kind::Folder, folderListEntry(folder),
+                                 QStringLiteral("*.") + extension});
     });
     // A walk that breaks off keeps the rows of the folders listed before; the rest is not added.
     add.walkFailed = [walk](const QString &description) {
@@ -112,35 +106,63 @@ void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window)
     window.adds.add(std::move(add));
 }
 
-void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window)
+static void pickFolderFor(TrappingHandler &handler, const AdderWindow &window,
+                          const QString &extension)
+{
+    if (handler.test(102, [&] { return extension.isEmpty(); }))
+        return;
+    // Stored before the folder is chosen, so it is kept even when the picker is cancelled.
+    handler.step(104, [&] { WriteSetting(kExtensionKey, extension); });
+    auto steps = std::make_shared<TrappingHandler>(handler);
+    steps->step(106, [&] {
+        window.context.seams.folders.pickFolder(window.owner, adderText(kAddFolderTitle),
+                                                [steps, window, extension](const QString &folder) {
+                                                    walkPickedFolder(*steps, window, extension,
+                                                                     folder);
+                                                });
+    });
+}
+
+void AddFolderByExtension(const TrappingHandler &handler, const AdderWindow &window)
+{
+    auto steps = std::make_shared<TrappingHandler>(handler);
+    steps->step(100, [&] {
+        window.context.seams.prompt.ask(
+            window.owner, adderText(kExtensionPrompt), kApplicationTitle, kExtensionDefault,
+            [steps, window](const QString &answer) { pickFolderFor(*steps, window, answer); });
+    });
+}
+
+void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window)
 {
     const QString samples = window.context.programFolder + QStringLiteral("/Samples");
+    const auto rowsHandler = std::make_shared<TrappingHandler>(handler);
     QStringList rows;
-    handler.step(100, [&] {
+    rowsHandler->step(100, [&] {
         for (const QString &name : ListFiles(samples, QStringLiteral("*.*")))
             rows.append(samples + QLatin1Char('/') + name);
     });
-    const auto rowsHandler = std::make_shared<TrappingHandler>(handler);
     AddRequest add = rowsAdd(rowsHandler, window.list, rows, 104);
     // Asked on every click, also when there was nothing to add, once the rows are in the list
     // (many go in over several turns of the event loop). Not when the add is cut short.
     add.finished = [rowsHandler, samples, owner = window.owner, &seams = window.context.seams] {
-        MessageAnswer answer = MessageAnswer::No;
-        rowsHandler->step(106, [&] {
-            MessageRequest question;
-            question.parent = owner;
-            question.text = adderText(kOpenSamplesQuestion);
-            question.title = kApplicationTitle;
-            question.buttons = MessageButtons::YesNo;
-            question.icon = MessageIcon::None;
-            question.defaultButton = MessageAnswer::Yes;
-            answer = seams.messages.show(question);
-        });
-        rowsHandler->step(108, [&] {
-            // Handed to the desktop and not waited for; its outcome is not looked at.
-            if (answer == MessageAnswer::Yes)
-                seams.desktop.open(QUrl::fromLocalFile(samples + QLatin1Char('/')));
-        });
+        const auto offerFolder = [rowsHandler, samples, &seams](MessageAnswer answer) {
+            rowsHandler->step(108, [&] {
+                // Handed to the desktop and not waited for; its outcome is not looked at.
+                if (answer == MessageAnswer::Yes)
+                    seams.desktop.open(QUrl::fromLocalFile(samples + QLatin1Char('/')));
+            });
+        };
+        MessageRequest question;
+        question.parent = owner;
+        question.text = adderText(kOpenSamplesQuestion);
+        question.title = kApplicationTitle;
+        question.buttons = MessageButtons::YesNo;
+        question.icon = MessageIcon::None;
+        question.defaultButton = MessageAnswer::Yes;
+        // A question that cannot be asked is answered No.
+        if (!rowsHandler->step(106, [&] { seams.messages.open(question, offerFolder); }))
+            offerFolder(MessageAnswer::No);
     };
     window.adds.add(std::move(add));
 }

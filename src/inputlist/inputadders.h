@@ -47,18 +47,18 @@ struct AdderWindow {
 };
 
 // "Add WMV File(s)": the file dialog; one row per picked file. Steps numbered from 108.
-void AddFilesByDialog(TrappingHandler &handler, const AdderWindow &window);
+void AddFilesByDialog(const TrappingHandler &handler, const AdderWindow &window);
 
 // "Add All WMV File(s) In Folder": asks for the extension (stored as "Extension"), then for the
 // folder, and adds the matching files of the folder and all its subfolders, breadth first,
 // leaving out names that begin with "~". Steps numbered 100 to 132; the walk (from step 110, the
 // hourglass, to step 132, the pointer back to the default) runs when its turn comes and ends
 // after this returns.
-void AddFolderByExtension(TrappingHandler &handler, const AdderWindow &window);
+void AddFolderByExtension(const TrappingHandler &handler, const AdderWindow &window);
 
 // "Load Sample/Example Files": every file of "Samples" beside the program, then, once they are
 // all in the list, the offer to open that folder on the desktop. Steps numbered 100 to 108.
-void AddSampleFiles(TrappingHandler &handler, const AdderWindow &window);
+void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window);
 
 // Files and folders dropped on the list, in the dropped order: a file is added as dropped, a
 // folder contributes every file of its tree (names beginning with "~" left out). A hidden folder

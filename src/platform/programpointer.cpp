@@ -12,9 +12,8 @@ std::optional<Qt::CursorShape> g_shown; // what this program has put on the stac
 
 void update()
 {
-    const std::optional<Qt::CursorShape> wanted = g_boxes > 0  ? std::optional(Qt::ArrowCursor)
-                                                  : g_busy > 0 ? std::optional(Qt::WaitCursor)
-                                                               : std::nullopt;
+    const std::optional<Qt::CursorShape> wanted =
+        g_boxes == 0 && g_busy > 0 ? std::optional(Qt::WaitCursor) : std::nullopt;
     if (wanted == g_shown)
         return;
     if (!wanted)
@@ -41,14 +40,15 @@ void ProgramPointer::releaseBusy()
     update();
 }
 
-ArrowOverBox::ArrowOverBox()
+void ProgramPointer::boxOpened()
 {
     ++g_boxes;
     update();
 }
 
-ArrowOverBox::~ArrowOverBox()
+void ProgramPointer::boxClosed()
 {
-    --g_boxes;
+    if (g_boxes > 0)
+        --g_boxes;
     update();
 }

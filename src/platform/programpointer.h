@@ -2,18 +2,12 @@
 
 // The program's one override pointer. Qt keeps override pointers as a stack and takes back the
 // top one, so operations and boxes that end out of order would take back each other's; here
-// each only counts itself in or out. The hourglass shows while any long operation is under way,
-// the arrow over a box or dialog the user must answer, and nothing once neither is left.
+// each only counts itself in or out. The hourglass shows while any long operation is under way
+// and no box or dialog is open: over a box the widgets show their own pointers (the text
+// field's I-beam, the splitters' and edges' arrows for resizing).
 namespace ProgramPointer {
 void holdBusy();
 void releaseBusy();
+void boxOpened();
+void boxClosed();
 } // namespace ProgramPointer
-
-// The ordinary arrow over a box or dialog for as long as this object lives.
-class ArrowOverBox {
-public:
-    ArrowOverBox();
-    ~ArrowOverBox();
-    ArrowOverBox(const ArrowOverBox &) = delete;
-    ArrowOverBox &operator=(const ArrowOverBox &) = delete;
-};

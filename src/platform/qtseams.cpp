@@ -2,6 +2,7 @@
 
 #include "platform/programpointer.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -16,82 +17,126 @@ static QString displayText(QString text)
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-MessageAnswer QtMessageBoxes::show(const MessageRequest &request)
+// Shows `dialog` application-modal, as the dialogs' own exec() would, but returns at once;
+// `finished` runs with its result. The dialog deletes itself once closed, or goes with its
+// parent, and then no longer counts as a box for the pointer.
+static void openDialog(QDialog *dialog, std::function<void(int)> finished)
 {
-    QMessageBox box(request.parent);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(request.title);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(displayText(request.text));
-    if (!request.details.isEmpty())
-        box.setDetailedText(request.details);
-    switch (request.icon) {
-    case MessageIcon::None:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    ProgramPointer::boxOpened();
+    QObject::connect(dialog, &QObject::destroyed, [] { ProgramPointer::boxClosed(); });
+    QObject::connect(dialog, &QDialog::finished, dialog, std::move(finished));
+    dialog->show();
+}
+
+static QMessageBox::Icon boxIcon(MessageIcon icon)
+{
+    switch (icon) {
     case MessageIcon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
+        return QMessageBox::Information;
     case MessageIcon::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
+        return QMessageBox::Warning;
     case MessageIcon::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
+        return QMessageBox::Critical;
     case MessageIcon::Question:
-        box.setIcon(QMessageBox::Question);
+        return QMessageBox::Question;
+    case MessageIcon::None:
         break;
     }
+    return QMessageBox::NoIcon;
+}
+
+static QMessageBox *makeBox(const MessageRequest &request, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setWindowTitle(request.title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(displayText(request.text));
+    if (!request.details.isEmpty())
+        box->setDetailedText(request.details);
+    box->setIcon(boxIcon(request.icon));
     if (request.buttons == MessageButtons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(request.defaultButton == MessageAnswer::No ? QMessageBox::No
-                                                                        : QMessageBox::Yes);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(request.defaultButton == MessageAnswer::No ? QMessageBox::No
+                                                                         : QMessageBox::Yes);
     } else {
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
     }
-    // A long operation's hourglass shows over every window; over the box the user must answer
-    // the ordinary arrow shows instead, as over the dialogs below.
-    const ArrowOverBox arrow;
-    const int answer = box.exec();
-    switch (answer) {
-    case QMessageBox::Yes:
-        return MessageAnswer::Yes;
-    case QMessageBox::No:
-        return MessageAnswer::No;
-    default:
-        return request.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    return box;
+}
+
+void QtMessageBoxes::open(const MessageRequest &request,
+                          std::function<void(MessageAnswer)> answered)
+{
+    m_waiting.enqueue({request, request.parent, std::move(answered)});
+    showNext();
+}
+
+void QtMessageBoxes::showNext()
+{
+    while (!m_boxOpen && !m_waiting.isEmpty()) {
+        Waiting next = m_waiting.dequeue();
+        if (next.request.parent && !next.parent)
+            continue;
+        QMessageBox *box = makeBox(next.request, next.parent);
+        m_boxOpen = true;
+        // Once it has gone, answered or with its parent, the next box may show; not from
+        // within the deletion of a window whose other boxes are yet to go.
+        QObject::connect(box, &QObject::destroyed, [this] {
+            m_boxOpen = false;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this] { showNext(); }, Qt::QueuedConnection);
+        });
+        const bool yesNo = next.request.buttons == MessageButtons::YesNo;
+        openDialog(box, [box, yesNo, answered = std::move(next.answered)](int) {
+            const QMessageBox::StandardButton pressed = box->standardButton(box->clickedButton());
+            const MessageAnswer answer = pressed == QMessageBox::Yes  ? MessageAnswer::Yes
+                                         : pressed == QMessageBox::No ? MessageAnswer::No
+                                         : yesNo                      ? MessageAnswer::No
+                                                                      : MessageAnswer::Ok;
+            if (answered)
+                answered(answer);
+        });
     }
 }
 
-QString QtTextPrompt::ask(QWidget *parent, const QString &prompt, const QString &title,
-                          const QString &defaultText)
+void QtTextPrompt::ask(QWidget *parent, const QString &prompt, const QString &title,
+                       const QString &defaultText, std::function<void(const QString &)> answered)
 {
-    bool ok = false;
-    const ArrowOverBox arrow;
-    const QString answer = QInputDialog::getText(parent, title, displayText(prompt),
-                                                 QLineEdit::Normal, defaultText, &ok);
-    return ok ? answer : QString();
+    auto *dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(displayText(prompt));
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setTextValue(defaultText);
+    openDialog(dialog, [dialog, answered = std::move(answered)](int result) {
+        answered(result == QDialog::Accepted ? dialog->textValue() : QString());
+    });
 }
 
-QStringList QtFileDialog::openFiles(QWidget *parent, const QString &title, const QString &filter)
+void QtFileDialog::openFiles(QWidget *parent, const QString &title, const QString &filter,
+                             std::function<void(const QStringList &)> chosen)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    auto *dialog = new QFileDialog(parent, title, QString(), filter);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog matches "*.wmv" without regard to case, so CLIP.WMV is offered too.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    const ArrowOverBox arrow;
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    openDialog(dialog, [dialog, chosen = std::move(chosen)](int result) {
+        chosen(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
 }
 
-QString QtFolderPicker::pickFolder(QWidget *parent, const QString &title)
+void QtFolderPicker::pickFolder(QWidget *parent, const QString &title,
+                                std::function<void(const QString &)> picked)
 {
-    const ArrowOverBox arrow;
-    return QFileDialog::getExistingDirectory(
-        parent, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    auto *dialog = new QFileDialog(parent, title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    openDialog(dialog, [dialog, picked = std::move(picked)](int result) {
+        picked(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+    });
 }
 
 void QtDesktopOpener::open(const QUrl &url)

@@ -3,27 +3,43 @@
 #include "platform/seams.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QQueue>
 #include <random>
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
-    MessageAnswer show(const MessageRequest &request) override;
+    void open(const MessageRequest &request,
+              std::function<void(MessageAnswer)> answered = {}) override;
+
+private:
+    struct Waiting {
+        MessageRequest request;
+        QPointer<QWidget> parent; // a box whose parent has gone is not shown
+        std::function<void(MessageAnswer)> answered;
+    };
+    void showNext();
+
+    QQueue<Waiting> m_waiting;
+    bool m_boxOpen = false;
 };
 
 class QtTextPrompt final : public TextPrompt {
 public:
-    QString ask(QWidget *parent, const QString &prompt, const QString &title,
-                const QString &defaultText) override;
+    void ask(QWidget *parent, const QString &prompt, const QString &title,
+             const QString &defaultText, std::function<void(const QString &)> answered) override;
 };
 
 class QtFileDialog final : public FileDialog {
 public:
-    QStringList openFiles(QWidget *parent, const QString &title, const QString &filter) override;
+    void openFiles(QWidget *parent, const QString &title, const QString &filter,
+                   std::function<void(const QStringList &)> chosen) override;
 };
 
 class QtFolderPicker final : public FolderPicker {
 public:
-    QString pickFolder(QWidget *parent, const QString &title) override;
+    void pickFolder(QWidget *parent, const QString &title,
+                    std::function<void(const QString &)> picked) override;
 };
 
 class QtDesktopOpener final : public DesktopOpener {

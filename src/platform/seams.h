@@ -3,11 +3,16 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 class QWidget;
 
 // The few things a test cannot drive for real: modal boxes and dialogs, the desktop opener,
 // the random source and the clock. Windows receive them through their constructors.
+//
+// Boxes and dialogs open and return at once; what comes after them runs from their answer, so
+// no caller is ever suspended inside a loop of its own while the program goes on around it. An
+// answer is not given once the box's parent is gone.
 
 enum class MessageIcon { None, Information, Warning, Critical, Question };
 enum class MessageButtons { Ok, YesNo };
@@ -26,12 +31,13 @@ struct MessageRequest {
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // Application-modal; returns the button pressed.
-    virtual MessageAnswer show(const MessageRequest &request) = 0;
+    // Application-modal. Boxes show one at a time, in the order they were opened; `answered`
+    // gets the button pressed.
+    virtual void open(const MessageRequest &request,
+                      std::function<void(MessageAnswer)> answered = {}) = 0;
 };
 
-// A box with the program's title, `text`, `icon`, `details` and an OK button; returns once it
-// is dismissed.
+// A box with the program's title, `text`, `icon`, `details` and an OK button.
 inline void showPlainMessage(MessageBoxes &messages, QWidget *parent, const QString &text,
                              MessageIcon icon, const QString &details = QString())
 {
@@ -42,29 +48,32 @@ inline void showPlainMessage(MessageBoxes &messages, QWidget *parent, const QStr
     request.buttons = MessageButtons::Ok;
     request.icon = icon;
     request.details = details;
-    messages.show(request);
+    messages.open(request);
 }
 
 class TextPrompt {
 public:
     virtual ~TextPrompt() = default;
-    // Returns the answer, or the empty text when the user cancelled.
-    virtual QString ask(QWidget *parent, const QString &prompt, const QString &title,
-                        const QString &defaultText) = 0;
+    // `answered` gets the text, or the empty text when the user cancelled.
+    virtual void ask(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &defaultText, std::function<void(const QString &)> answered) = 0;
 };
 
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
-    // Multi-selection open dialog; full paths in the dialog's order, none when cancelled.
-    virtual QStringList openFiles(QWidget *parent, const QString &title, const QString &filter) = 0;
+    // Multi-selection open dialog; `chosen` gets full paths in the dialog's order, none when
+    // cancelled.
+    virtual void openFiles(QWidget *parent, const QString &title, const QString &filter,
+                           std::function<void(const QStringList &)> chosen) = 0;
 };
 
 class FolderPicker {
 public:
     virtual ~FolderPicker() = default;
-    // A file-system folder, or the empty text when cancelled.
-    virtual QString pickFolder(QWidget *parent, const QString &title) = 0;
+    // `picked` gets a file-system folder, or the empty text when cancelled.
+    virtual void pickFolder(QWidget *parent, const QString &title,
+                            std::function<void(const QString &)> picked) = 0;
 };
 
 class DesktopOpener {

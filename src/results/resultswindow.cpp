@@ -274,7 +274,7 @@ void ResultsWindow::PushButton6_Click()
 
 void ResultsWindow::startNextCopy()
 {
-    // The program may have been asked to end meanwhile, even while a report was open.
+    // The program may have been asked to end while the copy ran.
     if (m_shuttingDown) {
         endSave();
         finishShutDown();
@@ -323,7 +323,6 @@ void ResultsWindow::copyFinished()
     job.copying = false;
     const std::exception_ptr failure = std::exchange(job.failure, nullptr);
     if (!m_shuttingDown) {
-        // The report of a failed copy is dismissed before the next copy starts.
         TrappingHandler handler = saveHandler(m_context.seams.messages, this);
         if (handler.step(128, [&] {
                 if (failure)
@@ -340,13 +339,18 @@ void ResultsWindow::PushButton7_Click()
 {
     if (m_save)
         return;
-    TrappingHandler handler(
+    auto handler = std::make_shared<TrappingHandler>(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
-    QString answer;
-    handler.step(100, [&] {
-        answer = m_context.seams.folders.pickFolder(this, tr("Please select folder:"));
+    handler->step(100, [&] {
+        m_context.seams.folders.pickFolder(
+            this, tr("Please select folder:"),
+            [this, handler](const QString &answer) { takePickedFolder(*handler, answer); });
     });
+}
+
+void ResultsWindow::takePickedFolder(TrappingHandler &handler, const QString &answer)
+{
     if (handler.test(102, [&] { return answer.isEmpty(); }))
         return;
     if (handler.test(104, [&] { return !answer.endsWith(QLatin1Char('/')); }))
@@ -406,7 +410,7 @@ void ResultsWindow::shutDown(bool keepWorkFiles)
 
 void ResultsWindow::finishShutDown()
 {
-    // A copy that runs must stop first; a save whose report is open has nothing left to write.
+    // A copy that runs must stop first.
     if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->copying))
         return;
     m_shutDownFinished = true;

@@ -13,6 +13,7 @@ class QModelIndex;
 class QPushButton;
 class QTreeView;
 class ResultsModel;
+class TrappingHandler;
 class WindowPointer;
 struct SaveJob;
 
@@ -77,6 +78,7 @@ protected:
 
 private:
     void layoutControls();
+    void takePickedFolder(TrappingHandler &handler, const QString &answer);
     void showMessage(const QString &text, MessageIcon icon);
     void startNextCopy();
     void copyFinished();

@@ -22,7 +22,7 @@ void ReportError(MessageBoxes &messages, QWidget *parent, const QString &locatio
     request.text = errorReportText(locationLabel, lineNumber, description);
     request.buttons = MessageButtons::Ok;
     request.icon = MessageIcon::Warning;
-    messages.show(request);
+    messages.open(request);
 }
 
 QString handlerLabel(const QString &window, const QString &handler)

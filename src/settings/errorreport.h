@@ -12,7 +12,7 @@ inline const QString kSupportAddress = QStringLiteral("support@quenlide.example.
 // The text of the error report box.
 QString errorReportText(const QString &locationLabel, int lineNumber, const QString &description);
 
-// Shows the error report box and returns when the user has dismissed it.
+// Opens the error report box; the caller goes on at once.
 void ReportError(MessageBoxes &messages, QWidget *parent, const QString &locationLabel,
                  int lineNumber, const QString &description);
 

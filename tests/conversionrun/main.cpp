@@ -21,7 +21,7 @@ namespace {
 
 class NoBoxes final : public MessageBoxes {
 public:
-    MessageAnswer show(const MessageRequest &) override { return MessageAnswer::Ok; }
+    void open(const MessageRequest &, std::function<void(MessageAnswer)>) override {}
 };
 
 class Digits final : public RandomSource {

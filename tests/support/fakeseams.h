@@ -3,56 +3,99 @@
 #include "platform/seams.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
 
-// Scripted stand-ins for the seams: each records its calls and answers from a queue.
+// Scripted stand-ins for the seams: each records its calls, runs its hook and takes its scripted
+// answer as the box or dialog opens, and gives the answer later, from the event loop, as a user
+// would: one at a time, in the order opened, and not once its parent has gone.
+
+class FakeAnswers {
+public:
+    void later(QWidget *parent, std::function<void()> answer);
+    bool pending() const { return !m_waiting.isEmpty(); }
+
+private:
+    void answerNext();
+
+    struct Waiting {
+        bool hadParent;
+        QPointer<QWidget> parent;
+        std::function<void()> answer;
+    };
+    QQueue<Waiting> m_waiting;
+    bool m_answering = false;
+    QObject m_context; // no answer comes after the stand-in has gone
+};
 
 class FakeMessageBoxes final : public MessageBoxes {
 public:
-    MessageAnswer show(const MessageRequest &request) override;
+    bool pending() const { return m_answers.pending(); }
+    void open(const MessageRequest &request,
+              std::function<void(MessageAnswer)> answered = {}) override;
 
     QList<MessageRequest> shown;
     QList<MessageAnswer> answers;                       // used in order; then the default button
-    std::function<void(const MessageRequest &)> onShow; // runs while the box is "open"
+    std::function<void(const MessageRequest &)> onShow; // runs as the box opens
 
     QStringList texts() const;
+
+private:
+    FakeAnswers m_answers;
 };
 
 class FakeTextPrompt final : public TextPrompt {
 public:
+    bool pending() const { return m_answers.pending(); }
     struct Call {
         QString prompt;
         QString title;
         QString defaultText;
     };
-    QString ask(QWidget *parent, const QString &prompt, const QString &title,
-                const QString &defaultText) override;
+    void ask(QWidget *parent, const QString &prompt, const QString &title,
+             const QString &defaultText, std::function<void(const QString &)> answered) override;
 
     QList<Call> calls;
     QStringList answers; // used in order; then "" (cancel)
+
+private:
+    FakeAnswers m_answers;
 };
 
 class FakeFileDialog final : public FileDialog {
 public:
+    bool pending() const { return m_answers.pending(); }
     struct Call {
         QString title;
         QString filter;
     };
-    QStringList openFiles(QWidget *parent, const QString &title, const QString &filter) override;
+    void openFiles(QWidget *parent, const QString &title, const QString &filter,
+                   std::function<void(const QStringList &)> chosen) override;
 
     QList<Call> calls;
     QList<QStringList> answers; // used in order; then nothing (cancel)
+
+private:
+    FakeAnswers m_answers;
 };
 
 class FakeFolderPicker final : public FolderPicker {
 public:
-    QString pickFolder(QWidget *parent, const QString &title) override;
+    bool pending() const { return m_answers.pending(); }
+    void pickFolder(QWidget *parent, const QString &title,
+                    std::function<void(const QString &)> picked) override;
 
     QStringList titles;
-    QStringList answers; // used in order; then "" (cancel)
-    std::function<void()> onPick;
+    QStringList answers;            // used in order; then "" (cancel)
+    std::function<void()> onPick;   // runs as the picker opens
+    std::function<void()> onPicked; // runs once its answer has been taken
+
+private:
+    FakeAnswers m_answers;
 };
 
 class FakeDesktopOpener final : public DesktopOpener {
@@ -84,6 +127,11 @@ class FakeSeams {
 public:
     Seams seams() { return Seams{messages, prompt, files, folders, desktop, random, clock}; }
     AppContext context(const QString &programFolder) { return AppContext{seams(), programFolder}; }
+    // Every box and dialog opened so far has been answered.
+    bool answered() const
+    {
+        return !messages.pending() && !prompt.pending() && !files.pending() && !folders.pending();
+    }
 
     FakeMessageBoxes messages;
     FakeTextPrompt prompt;
