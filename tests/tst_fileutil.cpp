@@ -12,16 +12,16 @@
 
 #include <cerrno>
 
+// The rules that take a path apart or repair it.
+enum class PathRule { FileName, StripExtension, RepairRootSeparator };
+Q_DECLARE_METATYPE(PathRule)
+
 class TestFileUtil : public QObject {
     Q_OBJECT
 
 private slots:
-    void fileNameFromPath_data();
-    void fileNameFromPath();
-    void stripExtension_data();
-    void stripExtension();
-    void repairRootSeparator_data();
-    void repairRootSeparator();
+    void pathRules_data();
+    void pathRules();
     void fileExists();
     void fileSize_data();
     void fileSize();
@@ -36,65 +36,43 @@ private slots:
     void whenFinishedCallsFromTheLoop();
 };
 
-void TestFileUtil::fileNameFromPath_data()
+void TestFileUtil::pathRules_data()
 {
+    QTest::addColumn<PathRule>("rule");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("full path") << "/a/b.wmv"
-                               << "b.wmv";
-    QTest::newRow("bare name") << "b.wmv"
-                               << "b.wmv";
-    QTest::newRow("folder") << "/a/"
-                            << "";
-    QTest::newRow("blanks") << "/my clips/x y.wmv"
-                            << "x y.wmv";
+    const auto row = [](const char *tag, PathRule rule, const char *path, const char *expected) {
+        QTest::newRow(tag) << rule << QString::fromUtf8(path) << QString::fromUtf8(expected);
+    };
+    row("name: full path", PathRule::FileName, "/a/b.wmv", "b.wmv");
+    row("name: bare name", PathRule::FileName, "b.wmv", "b.wmv");
+    row("name: folder", PathRule::FileName, "/a/", "");
+    row("name: blanks", PathRule::FileName, "/my clips/x y.wmv", "x y.wmv");
+    row("strip: two dots", PathRule::StripExtension, "b.final.wmv", "b.final");
+    row("strip: only extension", PathRule::StripExtension, ".wmv", "");
+    row("strip: dot in folder", PathRule::StripExtension, "/my.dir/clip", "/my");
+    row("strip: no dot keeps name", PathRule::StripExtension, "clip", "clip");
+    row("root: join", PathRule::RepairRootSeparator, "//clip.wmv", "/clip.wmv");
+    row("root: ordinary", PathRule::RepairRootSeparator, "/a/clip.wmv", "/a/clip.wmv");
+    row("root: inner double kept", PathRule::RepairRootSeparator, "/a//clip.wmv", "/a//clip.wmv");
 }
 
-void TestFileUtil::fileNameFromPath()
+void TestFileUtil::pathRules()
 {
+    QFETCH(PathRule, rule);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(FileNameFromPath(path), expected);
-}
-
-void TestFileUtil::stripExtension_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("two dots") << "b.final.wmv"
-                              << "b.final";
-    QTest::newRow("only extension") << ".wmv"
-                                    << "";
-    QTest::newRow("dot in folder") << "/my.dir/clip"
-                                   << "/my";
-    QTest::newRow("no dot keeps name") << "clip"
-                                       << "clip";
-}
-
-void TestFileUtil::stripExtension()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, expected);
-    QCOMPARE(StripExtension(name), expected);
-}
-
-void TestFileUtil::repairRootSeparator_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("root join") << "//clip.wmv"
-                               << "/clip.wmv";
-    QTest::newRow("ordinary") << "/a/clip.wmv"
-                              << "/a/clip.wmv";
-    QTest::newRow("inner double kept") << "/a//clip.wmv"
-                                       << "/a//clip.wmv";
-}
-
-void TestFileUtil::repairRootSeparator()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(::repairRootSeparator(path), expected);
+    switch (rule) {
+    case PathRule::FileName:
+        QCOMPARE(FileNameFromPath(path), expected);
+        break;
+    case PathRule::StripExtension:
+        QCOMPARE(StripExtension(path), expected);
+        break;
+    case PathRule::RepairRootSeparator:
+        QCOMPARE(::repairRootSeparator(path), expected);
+        break;
+    }
 }
 
 void TestFileUtil::fileExists()
