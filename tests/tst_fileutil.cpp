@@ -15,6 +15,9 @@
 // The rules that take a path apart or repair it.
 enum class PathRule { FileName, StripExtension, RepairRootSeparator };
 Q_DECLARE_METATYPE(PathRule)
+// What a path names, for the questions asked of it.
+enum class Entry { File, HiddenFile, Folder, Missing, NoPath };
+Q_DECLARE_METATYPE(Entry)
 
 class TestFileUtil : public QObject {
     Q_OBJECT
@@ -22,13 +25,11 @@ class TestFileUtil : public QObject {
 private slots:
     void pathRules_data();
     void pathRules();
-    void fileExists();
-    void fileSize_data();
-    void fileSize();
+    void fileQueries_data();
+    void fileQueries();
     void fileSizeBeyondFourGiB();
     void deleteFileQuietly();
     void desktopPathEndsInOneSeparator();
-    void ordinaryFile();
     void systemErrorNamesTheCause_data();
     void systemErrorNamesTheCause();
     void everySystemErrorReadsAsACause();
@@ -75,34 +76,41 @@ void TestFileUtil::pathRules()
     }
 }
 
-void TestFileUtil::fileExists()
+void TestFileUtil::fileQueries_data()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("a.wmv"));
-    QVERIFY(writeFile(file, "x"));
-    QVERIFY(FileExists(file));
-    QVERIFY(FileExists(dir.path()));
-    QVERIFY(!FileExists(dir.filePath(QStringLiteral("missing.wmv"))));
-    QVERIFY(!FileExists(QString()));
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QByteArray>("content"); // of a file
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("ordinary");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("empty file") << Entry::File << QByteArray() << true << true << qint64(0);
+    QTest::newRow("one byte") << Entry::File << QByteArray("x") << true << true << qint64(1);
+    QTest::newRow("a few kB") << Entry::File << QByteArray(5000, 'z') << true << true
+                              << qint64(5000);
+    QTest::newRow("hidden file") << Entry::HiddenFile << QByteArray("x") << true << false
+                                 << qint64(1);
+    QTest::newRow("folder") << Entry::Folder << QByteArray() << true << false << qint64(0);
+    QTest::newRow("missing") << Entry::Missing << QByteArray() << false << false << qint64(0);
+    QTest::newRow("no path") << Entry::NoPath << QByteArray() << false << false << qint64(0);
 }
 
-void TestFileUtil::fileSize_data()
+void TestFileUtil::fileQueries()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("one byte") << QByteArray("x");
-    QTest::newRow("a few kB") << QByteArray(5000, 'z');
-}
-
-void TestFileUtil::fileSize()
-{
+    QFETCH(Entry, entry);
     QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(bool, ordinary);
+    QFETCH(qint64, size);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("f.mp4"));
-    QVERIFY(writeFile(file, content));
-    QCOMPARE(GetFileSizeBytes(file), qint64(content.size()));
-    QCOMPARE(GetFileSizeBytes(dir.filePath(QStringLiteral("missing"))), qint64(0));
-    QCOMPARE(GetFileSizeBytes(dir.path()), qint64(0));
+    const QString entryNames[] = {"o.cjs", ".hidden", "folder.cjs", "missing"};
+    const QString path = entry == Entry::NoPath ? QString() : dir.filePath(entryNames[int(entry)]);
+    if (entry == Entry::File || entry == Entry::HiddenFile)
+        QVERIFY(writeFile(path, content));
+    else if (entry == Entry::Folder)
+        QVERIFY(QDir().mkdir(path));
+    QCOMPARE(FileExists(path), exists);
+    QCOMPARE(isOrdinaryFile(path), ordinary);
+    QCOMPARE(GetFileSizeBytes(path), size);
 }
 
 void TestFileUtil::fileSizeBeyondFourGiB()
@@ -136,18 +144,6 @@ void TestFileUtil::desktopPathEndsInOneSeparator()
     QDir(dirs.desktop()).removeRecursively();
     // Without a desktop folder the home folder stands in.
     QCOMPARE(GetDesktopPath(), dirs.home() + QLatin1Char('/'));
-}
-
-void TestFileUtil::ordinaryFile()
-{
-    QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("o.cjs"))));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral(".hidden"))));
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.cjs")));
-    QVERIFY(isOrdinaryFile(dir.filePath(QStringLiteral("o.cjs"))));
-    QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral(".hidden"))));
-    QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral("folder.cjs"))));
-    QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral("missing"))));
 }
 
 void TestFileUtil::systemErrorNamesTheCause_data()
