@@ -45,7 +45,13 @@
 namespace {
 // The start of an ASF header: what a real .wmv begins with.
 const QByteArray kVideoBytes("0&\xb2u\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xcel", 16);
+// Environment variables for the stand-in converter.
+using ConverterSettings = QList<std::pair<QByteArray, QByteArray>>;
+// What the run lacks from the start.
+enum class RunHindrance { Nothing, NoConverter, NoWorkFolder };
 } // namespace
+
+Q_DECLARE_METATYPE(RunHindrance)
 
 class TestBatchRun : public QObject {
     Q_OBJECT
@@ -64,7 +70,6 @@ private slots:
     void firstSourceMissing();
     void failedConversions_data();
     void failedConversions();
-    void missingConverter();
     void emptyListKeepsEarlierResults();
     void sameSourceTwice();
     void namesakesKeepTheirResults_data();
@@ -75,7 +80,6 @@ private slots:
     void logThatCannotBeWritten();
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
-    void noWorkFolderConvertsNothing();
     void workFolderRemovedBetweenRuns_data();
     void workFolderRemovedBetweenRuns();
     void closingStopsTheConverter_data();
@@ -114,6 +118,8 @@ private:
     }
     // The details of a run's closing box: each failed source and its cause, then the log.
     QString details(const QList<std::pair<QString, QString>> &failures) const;
+    // Takes away what the run needs, fills the cause in and expects the warning, once.
+    void expectRunWarning(RunHindrance hindrance, QString &cause);
     // "Start Converting", then the run's end.
     void start();
     // The display names in the results list.
@@ -431,65 +437,66 @@ void TestBatchRun::firstSourceMissing()
 
 void TestBatchRun::failedConversions_data()
 {
-    // `settings`: "NAME=value" for the stand-in; `said`: what it writes on its standard error
-    // ("%s": the source).
-    QTest::addColumn<QByteArrayList>("settings");
+    QTest::addColumn<RunHindrance>("hindrance");
+    QTest::addColumn<ConverterSettings>("settings"); // for the stand-in
+    // What the stand-in writes on its standard error ("%s": the source).
     QTest::addColumn<QByteArray>("said");
     QTest::addColumn<QByteArray>("content"); // of both sources; null: the sources are missing
     QTest::addColumn<int>("converterCalls");
-    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("cause"); // "%1": the converter, or the folder no work folder fits in
     const QByteArray video = kVideoBytes + QByteArray(5000, 'v');
-    const QByteArrayList failing{"FAKECONVERTER_EXIT=1"};
-    QTest::newRow("exit code 3") << QByteArrayList{"FAKECONVERTER_EXIT=3"} << QByteArray() << video
-                                 << 2 << "the converter failed with exit code 3";
-    QTest::newRow("bad data") << failing
-                              << QByteArray("ffmpeg version 5.1\n  Duration: N/A\n%s: Invalid "
-                                            "data found when processing input\n")
-                              << video << 2
-                              << "not a video the converter can read (Invalid data found when "
-                                 "processing input)";
-    QTest::newRow("truncated")
-        << failing
-        << QByteArray("frame=  1 time=00:00:00.04\r[mov,mp4,m4a @ 0x5646894688c0] moov atom not "
-                      "found\nframe=  2 time=00:00:00.08\rConversion failed!\n")
-        << video << 2 << "the file is damaged (moov atom not found)";
-    QTest::newRow("prints megabytes")
-        << failing + QByteArrayList{"FAKECONVERTER_NOISE=" + QByteArray::number(8 << 20)}
-        << QByteArray("\n%s: Oops\n") << video << 2 << "Oops";
-    QTest::newRow("killed by a signal") << QByteArrayList{"FAKECONVERTER_CRASH=1"} << QByteArray()
-                                        << video << 2 << "the converter ended by signal 6";
+    const ConverterSettings failing{{"FAKECONVERTER_EXIT", "1"}};
+    const auto row = [&](const char *tag, const ConverterSettings &settings, const QByteArray &said,
+                         const QByteArray &content, int converterCalls, const QString &cause,
+                         RunHindrance hindrance = RunHindrance::Nothing) {
+        QTest::newRow(tag) << hindrance << settings << said << content << converterCalls << cause;
+    };
+    row("exit code 3", {{"FAKECONVERTER_EXIT", "3"}}, {}, video, 2,
+        "the converter failed with exit code 3");
+    row("bad data", failing,
+        "ffmpeg version 5.1\n  Duration: N/A\n%s: Invalid data found when processing input\n",
+        video, 2, "not a video the converter can read (Invalid data found when processing input)");
+    row("truncated", failing,
+        "frame=  1 time=00:00:00.04\r[mov,mp4,m4a @ 0x5646894688c0] moov atom not "
+        "found\nframe=  2 time=00:00:00.08\rConversion failed!\n",
+        video, 2, "the file is damaged (moov atom not found)");
+    row("prints megabytes",
+        failing + ConverterSettings{{"FAKECONVERTER_NOISE", QByteArray::number(8 << 20)}},
+        "\n%s: Oops\n", video, 2, "Oops");
+    row("killed by a signal", {{"FAKECONVERTER_CRASH", "1"}}, {}, video, 2,
+        "the converter ended by signal 6");
     const QString nothing = QStringLiteral("the converter reported success but wrote nothing");
-    QTest::newRow("success without output")
-        << QByteArrayList{"FAKECONVERTER_BYTES=-1"} << QByteArray() << video << 2 << nothing;
-    QTest::newRow("empty output") << QByteArrayList{"FAKECONVERTER_BYTES=0"} << QByteArray()
-                                  << video << 2 << nothing;
-    QTest::newRow("missing sources") << QByteArrayList() << QByteArray() << QByteArray() << 2
-                                     << "the converter failed with exit code 1";
+    row("success without output", {{"FAKECONVERTER_BYTES", "-1"}}, {}, video, 2, nothing);
+    row("empty output", {{"FAKECONVERTER_BYTES", "0"}}, {}, video, 2, nothing);
+    row("missing sources", {}, {}, {}, 2, "the converter failed with exit code 1");
     // Text is never handed over, however it is named: the converter would open what it names.
     const QString text = QStringLiteral("not a video: the file holds plain text");
-    QTest::newRow("playlist disguised as .wmv")
-        << QByteArrayList() << QByteArray()
-        << QByteArray("#EXTM3U\r\n#EXTINF:-1,\tclip\r\n/home/someone/private.mp4\n\f"
-                      "http://example.invalid/x.wmv\n\xc3\xa9t\xc3\xa9\n")
-        << 0 << text;
-    QTest::newRow("empty sources")
-        << QByteArrayList() << QByteArray() << QByteArray("") << 0 << "the file is empty";
-    QTest::newRow("binary after 4 KiB of text")
-        << QByteArrayList() << QByteArray() << QByteArray(4096, 'x') + kVideoBytes << 0 << text;
+    row("playlist disguised as .wmv", {}, {},
+        "#EXTM3U\r\n#EXTINF:-1,\tclip\r\n/home/someone/private.mp4\n\f"
+        "http://example.invalid/x.wmv\n\xc3\xa9t\xc3\xa9\n",
+        0, text);
+    row("empty sources", {}, {}, "", 0, "the file is empty");
+    row("binary after 4 KiB of text", {}, {}, QByteArray(4096, 'x') + kVideoBytes, 0, text);
+    // The box cannot say why; standard error does, once.
+    row("no converter", {}, {}, video, 0,
+        "the converter %1 could not be started: File or path not found", RunHindrance::NoConverter);
+    row("no work folder", {}, {}, video, 0,
+        "no work folder can be made in %1: File or path not found", RunHindrance::NoWorkFolder);
 }
 
 void TestBatchRun::failedConversions()
 {
-    QFETCH(QByteArrayList, settings);
+    QFETCH(RunHindrance, hindrance);
+    QFETCH(ConverterSettings, settings);
     QFETCH(QByteArray, said);
     QFETCH(QByteArray, content);
     QFETCH(int, converterCalls);
     QFETCH(QString, cause);
-    for (const QByteArray &setting : settings) {
-        const qsizetype equals = setting.indexOf('=');
-        m_env->set(setting.left(equals).constData(), setting.mid(equals + 1));
-    }
+    for (const auto &[name, value] : settings)
+        m_env->set(name.constData(), value);
     m_env->set("FAKECONVERTER_STDERR", said);
+    if (hindrance != RunHindrance::Nothing)
+        expectRunWarning(hindrance, cause);
     QStringList sources;
     for (const char *name : {"a.wmv", "b.wmv"}) {
         sources << m_files->filePath(QLatin1String(name));
@@ -515,6 +522,7 @@ void TestBatchRun::failedConversions()
     }
     QVERIFY2(log.size() < 8 * ConverterOutput::kKeptBytes, qPrintable(QString::number(log.size())));
     QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
     QCOMPARE(m_form->inputList().count(), 2);
     QCOMPARE(m_form->resultsWindow()->results().count(), 0);
     QVERIFY(m_form->resultsWindow()->mColMP4Files().isEmpty());
@@ -523,31 +531,23 @@ void TestBatchRun::failedConversions()
     QCOMPARE(workFiles(), QStringList());
 }
 
-void TestBatchRun::missingConverter()
+void TestBatchRun::expectRunWarning(RunHindrance hindrance, QString &cause)
 {
-    QVERIFY(QFile::remove(m_program->filePath(QStringLiteral("ffmpeg"))));
-    QTemporaryDir emptyPath;
-    m_env->set("PATH", QFile::encodeName(emptyPath.path()));
-    const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
-    for (const QString &path : sources)
-        m_form->inputList().AddInputFile(path);
-    // The box cannot say why; standard error does, once.
-    QTest::ignoreMessage(
-        QtWarningMsg,
-        qPrintable(QStringLiteral("Quenlide: the converter %1 cannot be started: File "
-                                  "or path not found.")
-                       .arg(m_program->filePath(QStringLiteral("ffmpeg")))));
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot be started")));
-    start();
-    QCOMPARE(calls().size(), 0);
-    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
-    const QString cause = QStringLiteral("the converter %1 could not be started: File or path not "
-                                         "found")
-                              .arg(m_program->filePath(QStringLiteral("ffmpeg")));
-    QCOMPARE(m_seams->messages.shown.first().details,
-             details({{sources[0], cause}, {sources[1], cause}}));
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    QString warning;
+    if (hindrance == RunHindrance::NoConverter) {
+        QVERIFY(QFile::remove(m_program->filePath(QStringLiteral("ffmpeg"))));
+        QVERIFY(QDir().mkpath(m_files->filePath(QStringLiteral("empty"))));
+        m_env->set("PATH", QFile::encodeName(m_files->filePath(QStringLiteral("empty"))));
+        cause = cause.arg(m_program->filePath(QStringLiteral("ffmpeg")));
+        warning = QString(cause).replace(QStringLiteral("could not"), QStringLiteral("cannot"));
+    } else {
+        // "temp" names a folder that is not there: no private folder can be made in it.
+        cause = cause.arg(m_temp->filePath(QStringLiteral("gone")));
+        m_env->set("temp", QFile::encodeName(m_temp->filePath(QStringLiteral("gone"))));
+        warning = cause;
+    }
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("Quenlide: " + warning + "."));
+    QTest::failOnWarning(QRegularExpression(QRegularExpression::escape(warning)));
 }
 
 void TestBatchRun::emptyListKeepsEarlierResults()
@@ -763,27 +763,6 @@ void TestBatchRun::workFolderFromTheEnvironment()
     } else {
         QCOMPARE(QFileInfo(folder).absolutePath(), own);
     }
-}
-
-void TestBatchRun::noWorkFolderConvertsNothing()
-{
-    // "temp" names a folder that is not there: no private folder can be made in it.
-    const QString gone = m_temp->filePath(QStringLiteral("gone"));
-    m_env->set("temp", QFile::encodeName(gone));
-    const QString path = source(QStringLiteral("a.wmv"));
-    m_form->inputList().AddInputFile(path);
-    QTest::ignoreMessage(
-        QtWarningMsg,
-        qPrintable(QStringLiteral("Quenlide: no work folder can be made in %1: File or path not "
-                                  "found.")
-                       .arg(gone)));
-    start();
-    QCOMPARE(calls().size(), 0);
-    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
-    QCOMPARE(
-        m_seams->messages.shown.first().details,
-        details({{path, "no work folder can be made in " + gone + ": File or path not found"}}));
-    QVERIFY(m_form->isVisible());
 }
 
 void TestBatchRun::workFolderRemovedBetweenRuns_data()

@@ -12,23 +12,24 @@
 
 #include <cerrno>
 
+// The rules that take a path apart or repair it.
+enum class PathRule { FileName, StripExtension, RepairRootSeparator };
+Q_DECLARE_METATYPE(PathRule)
+// What a path names, for the questions asked of it.
+enum class Entry { File, HiddenFile, Folder, Missing, NoPath };
+Q_DECLARE_METATYPE(Entry)
+
 class TestFileUtil : public QObject {
     Q_OBJECT
 
 private slots:
-    void fileNameFromPath_data();
-    void fileNameFromPath();
-    void stripExtension_data();
-    void stripExtension();
-    void repairRootSeparator_data();
-    void repairRootSeparator();
-    void fileExists();
-    void fileSize_data();
-    void fileSize();
+    void pathRules_data();
+    void pathRules();
+    void fileQueries_data();
+    void fileQueries();
     void fileSizeBeyondFourGiB();
     void deleteFileQuietly();
     void desktopPathEndsInOneSeparator();
-    void ordinaryFile();
     void systemErrorNamesTheCause_data();
     void systemErrorNamesTheCause();
     void everySystemErrorReadsAsACause();
@@ -36,95 +37,80 @@ private slots:
     void whenFinishedCallsFromTheLoop();
 };
 
-void TestFileUtil::fileNameFromPath_data()
+void TestFileUtil::pathRules_data()
 {
+    QTest::addColumn<PathRule>("rule");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("full path") << "/a/b.wmv"
-                               << "b.wmv";
-    QTest::newRow("bare name") << "b.wmv"
-                               << "b.wmv";
-    QTest::newRow("folder") << "/a/"
-                            << "";
-    QTest::newRow("blanks") << "/my clips/x y.wmv"
-                            << "x y.wmv";
+    const auto row = [](const char *tag, PathRule rule, const char *path, const char *expected) {
+        QTest::newRow(tag) << rule << QString::fromUtf8(path) << QString::fromUtf8(expected);
+    };
+    row("name: full path", PathRule::FileName, "/a/b.wmv", "b.wmv");
+    row("name: bare name", PathRule::FileName, "b.wmv", "b.wmv");
+    row("name: folder", PathRule::FileName, "/a/", "");
+    row("name: blanks", PathRule::FileName, "/my clips/x y.wmv", "x y.wmv");
+    row("strip: two dots", PathRule::StripExtension, "b.final.wmv", "b.final");
+    row("strip: only extension", PathRule::StripExtension, ".wmv", "");
+    row("strip: dot in folder", PathRule::StripExtension, "/my.dir/clip", "/my");
+    row("strip: no dot keeps name", PathRule::StripExtension, "clip", "clip");
+    row("root: join", PathRule::RepairRootSeparator, "//clip.wmv", "/clip.wmv");
+    row("root: ordinary", PathRule::RepairRootSeparator, "/a/clip.wmv", "/a/clip.wmv");
+    row("root: inner double kept", PathRule::RepairRootSeparator, "/a//clip.wmv", "/a//clip.wmv");
 }
 
-void TestFileUtil::fileNameFromPath()
+void TestFileUtil::pathRules()
 {
+    QFETCH(PathRule, rule);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(FileNameFromPath(path), expected);
+    switch (rule) {
+    case PathRule::FileName:
+        QCOMPARE(FileNameFromPath(path), expected);
+        break;
+    case PathRule::StripExtension:
+        QCOMPARE(StripExtension(path), expected);
+        break;
+    case PathRule::RepairRootSeparator:
+        QCOMPARE(::repairRootSeparator(path), expected);
+        break;
+    }
 }
 
-void TestFileUtil::stripExtension_data()
+void TestFileUtil::fileQueries_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("two dots") << "b.final.wmv"
-                              << "b.final";
-    QTest::newRow("only extension") << ".wmv"
-                                    << "";
-    QTest::newRow("dot in folder") << "/my.dir/clip"
-                                   << "/my";
-    QTest::newRow("no dot keeps name") << "clip"
-                                       << "clip";
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QByteArray>("content"); // of a file
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("ordinary");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("empty file") << Entry::File << QByteArray() << true << true << qint64(0);
+    QTest::newRow("one byte") << Entry::File << QByteArray("x") << true << true << qint64(1);
+    QTest::newRow("a few kB") << Entry::File << QByteArray(5000, 'z') << true << true
+                              << qint64(5000);
+    QTest::newRow("hidden file") << Entry::HiddenFile << QByteArray("x") << true << false
+                                 << qint64(1);
+    QTest::newRow("folder") << Entry::Folder << QByteArray() << true << false << qint64(0);
+    QTest::newRow("missing") << Entry::Missing << QByteArray() << false << false << qint64(0);
+    QTest::newRow("no path") << Entry::NoPath << QByteArray() << false << false << qint64(0);
 }
 
-void TestFileUtil::stripExtension()
+void TestFileUtil::fileQueries()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, expected);
-    QCOMPARE(StripExtension(name), expected);
-}
-
-void TestFileUtil::repairRootSeparator_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("root join") << "//clip.wmv"
-                               << "/clip.wmv";
-    QTest::newRow("ordinary") << "/a/clip.wmv"
-                              << "/a/clip.wmv";
-    QTest::newRow("inner double kept") << "/a//clip.wmv"
-                                       << "/a//clip.wmv";
-}
-
-void TestFileUtil::repairRootSeparator()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(::repairRootSeparator(path), expected);
-}
-
-void TestFileUtil::fileExists()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("a.wmv"));
-    QVERIFY(writeFile(file, "x"));
-    QVERIFY(FileExists(file));
-    QVERIFY(FileExists(dir.path()));
-    QVERIFY(!FileExists(dir.filePath(QStringLiteral("missing.wmv"))));
-    QVERIFY(!FileExists(QString()));
-}
-
-void TestFileUtil::fileSize_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("one byte") << QByteArray("x");
-    QTest::newRow("a few kB") << QByteArray(5000, 'z');
-}
-
-void TestFileUtil::fileSize()
-{
+    QFETCH(Entry, entry);
     QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(bool, ordinary);
+    QFETCH(qint64, size);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("f.mp4"));
-    QVERIFY(writeFile(file, content));
-    QCOMPARE(GetFileSizeBytes(file), qint64(content.size()));
-    QCOMPARE(GetFileSizeBytes(dir.filePath(QStringLiteral("missing"))), qint64(0));
-    QCOMPARE(GetFileSizeBytes(dir.path()), qint64(0));
+    const QString entryNames[] = {"o.cjs", ".hidden", "folder.cjs", "missing"};
+    const QString path = entry == Entry::NoPath ? QString() : dir.filePath(entryNames[int(entry)]);
+    if (entry == Entry::File || entry == Entry::HiddenFile)
+        QVERIFY(writeFile(path, content));
+    else if (entry == Entry::Folder)
+        QVERIFY(QDir().mkdir(path));
+    QCOMPARE(FileExists(path), exists);
+    QCOMPARE(isOrdinaryFile(path), ordinary);
+    QCOMPARE(GetFileSizeBytes(path), size);
 }
 
 void TestFileUtil::fileSizeBeyondFourGiB()
@@ -158,18 +144,6 @@ void TestFileUtil::desktopPathEndsInOneSeparator()
     QDir(dirs.desktop()).removeRecursively();
     // Without a desktop folder the home folder stands in.
     QCOMPARE(GetDesktopPath(), dirs.home() + QLatin1Char('/'));
-}
-
-void TestFileUtil::ordinaryFile()
-{
-    QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("o.cjs"))));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral(".hidden"))));
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.cjs")));
-    QVERIFY(isOrdinaryFile(dir.filePath(QStringLiteral("o.cjs"))));
-    QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral(".hidden"))));
-    QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral("folder.cjs"))));
-    QVERIFY(!isOrdinaryFile(dir.filePath(QStringLiteral("missing"))));
 }
 
 void TestFileUtil::systemErrorNamesTheCause_data()

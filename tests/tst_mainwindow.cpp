@@ -23,6 +23,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+// A way to remove the list's second row: a key once the list is reached, by a click on the row or
+// by Tab and then `tabThen` (unless that is Tab itself); or a double click with a button.
+struct RemovalGesture {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Qt::Key tabThen; // Qt::Key_unknown: the row is clicked
+    Qt::MouseButton doubleClick;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(RemovalGesture)
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 
@@ -34,10 +47,8 @@ private slots:
     void skinFile();
     void homePage_data();
     void homePage();
-    void removeKeys_data();
-    void removeKeys();
-    void doubleClickRemovesSelectedRow_data();
-    void doubleClickRemovesSelectedRow();
+    void removalGestures_data();
+    void removalGestures();
     void removeWithoutSelectionDoesNothing();
     void clearList();
     void dragAcceptsOnlyLocalFiles_data();
@@ -143,40 +154,49 @@ void TestMainWindow::homePage()
         QCOMPARE(m_seams->desktop.opened.first(), kHomePage);
 }
 
-void TestMainWindow::removeKeys_data()
+void TestMainWindow::removalGestures_data()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    // How the list is reached: 0 selects the second row, as a click does; otherwise focus comes
-    // by Tab, and this key follows unless it is Tab itself.
-    QTest::addColumn<int>("tabThen");
+    QTest::addColumn<RemovalGesture>("gesture");
     QTest::addColumn<QStringList>("left");
+    const QStringList all = {"/a.wmv", "/b.wmv", "/c.wmv"};
     const QStringList withoutB = {"/a.wmv", "/c.wmv"};
-    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << 0 << withoutB;
-    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << 0 << withoutB;
-    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << 0
-                                 << withoutB;
-    QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << int(Qt::AltModifier) << 0 << withoutB;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << 0
-                               << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                        Qt::Key tabThen = Qt::Key_unknown) {
+        return RemovalGesture{key, modifiers, tabThen, Qt::NoButton};
+    };
+    const auto doubleClick = [](Qt::MouseButton button) {
+        return RemovalGesture{Qt::Key_unknown, {}, Qt::Key_unknown, button};
+    };
+    QTest::newRow("Delete") << key(Qt::Key_Delete) << withoutB;
+    QTest::newRow("Shift+Delete") << key(Qt::Key_Delete, Qt::ShiftModifier) << withoutB;
+    QTest::newRow("Ctrl+Delete") << key(Qt::Key_Delete, Qt::ControlModifier) << withoutB;
+    QTest::newRow("Alt+Delete") << key(Qt::Key_Delete, Qt::AltModifier) << withoutB;
+    QTest::newRow("Backspace") << key(Qt::Key_Backspace) << all;
     // Focus alone selects nothing, so Delete removes nothing; the arrows select.
-    QTest::newRow("Delete after tabbing in")
-        << int(Qt::Key_Delete) << int(Qt::NoModifier) << int(Qt::Key_Tab)
-        << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
-    QTest::newRow("Down after tabbing in")
-        << int(Qt::Key_Delete) << int(Qt::NoModifier) << int(Qt::Key_Down) << withoutB;
+    QTest::newRow("Delete after tabbing in") << key(Qt::Key_Delete, {}, Qt::Key_Tab) << all;
+    QTest::newRow("Down after tabbing in") << key(Qt::Key_Delete, {}, Qt::Key_Down) << withoutB;
+    QTest::newRow("left double click") << doubleClick(Qt::LeftButton) << withoutB;
+    QTest::newRow("right double click") << doubleClick(Qt::RightButton) << all;
+    QTest::newRow("middle double click") << doubleClick(Qt::MiddleButton) << all;
 }
 
-void TestMainWindow::removeKeys()
+void TestMainWindow::removalGestures()
 {
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QFETCH(int, tabThen);
+    QFETCH(RemovalGesture, gesture);
     QFETCH(QStringList, left);
+    const bool clicked = gesture.doubleClick != Qt::NoButton;
     m_form->Form_Load();
+    if (clicked) {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
     for (const char *path : {"/a.wmv", "/b.wmv", "/c.wmv"})
         m_form->inputList().AddInputFile(QString::fromLatin1(path));
-    if (tabThen) {
+    if (clicked) {
+        const QRect second = m_form->ListView1->visualRect(m_form->inputList().index(1));
+        QTest::mouseClick(m_form->ListView1->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(m_form->ListView1->viewport(), gesture.doubleClick, {}, second.center());
+    } else if (gesture.tabThen != Qt::Key_unknown) {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         m_form->PushButton2->setFocus();
@@ -185,36 +205,13 @@ void TestMainWindow::removeKeys()
         // The first row is current, for the focus frame and the arrows, but not selected.
         QCOMPARE(m_form->ListView1->currentIndex().row(), 0);
         QCOMPARE(m_form->ListView1->selectedRow(), -1);
-        if (tabThen != Qt::Key_Tab)
-            QTest::keyClick(m_form->ListView1, Qt::Key(tabThen));
+        if (gesture.tabThen != Qt::Key_Tab)
+            QTest::keyClick(m_form->ListView1, gesture.tabThen);
     } else {
         m_form->ListView1->setCurrentIndex(m_form->inputList().index(1));
     }
-    QTest::keyClick(m_form->ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_form->inputList().paths(), left);
-}
-
-void TestMainWindow::doubleClickRemovesSelectedRow_data()
-{
-    QTest::addColumn<int>("button");
-    QTest::addColumn<QStringList>("left");
-    QTest::newRow("left") << int(Qt::LeftButton) << QStringList({"/a.wmv", "/c.wmv"});
-    QTest::newRow("right") << int(Qt::RightButton) << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
-    QTest::newRow("middle") << int(Qt::MiddleButton) << QStringList({"/a.wmv", "/b.wmv", "/c.wmv"});
-}
-
-void TestMainWindow::doubleClickRemovesSelectedRow()
-{
-    QFETCH(int, button);
-    QFETCH(QStringList, left);
-    m_form->Form_Load();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    for (const char *path : {"/a.wmv", "/b.wmv", "/c.wmv"})
-        m_form->inputList().AddInputFile(QString::fromLatin1(path));
-    const QRect second = m_form->ListView1->visualRect(m_form->inputList().index(1));
-    QTest::mouseClick(m_form->ListView1->viewport(), Qt::LeftButton, {}, second.center());
-    QTest::mouseDClick(m_form->ListView1->viewport(), Qt::MouseButton(button), {}, second.center());
+    if (!clicked)
+        QTest::keyClick(m_form->ListView1, gesture.key, gesture.modifiers);
     QCOMPARE(m_form->inputList().paths(), left);
 }
 

@@ -27,7 +27,55 @@ int g_syncFailure = 0;
 // with its copy written but not yet in place.
 bool g_holdNextSync = false;
 int g_syncReached = -1;
+
+// What is at the destination before the save: the user's file, or links to it.
+enum class AtDestination { Nothing, UsersFile, Folder, Link, DanglingLink, HardLink };
+// What keeps a save from succeeding.
+enum Hindrance { SourceMissing = 1, ReadOnlyFile = 2, ReadOnlyFolder = 4, Stopped = 8 };
+Q_DECLARE_FLAGS(Hindrances, Hindrance)
+// How a full disk shows itself.
+enum class DiskFault { FileSizeLimit, FullFileSystem, FailedFlush };
+// How a destination may name the source itself.
+enum class SourceAlias { SamePath, DoubledSeparator, SymbolicLink, HardLink, SameContents };
+
+bool plant(AtDestination at, const QString &destination, const QString &usersFile)
+{
+    const QByteArray from = QFile::encodeName(usersFile);
+    const QByteArray to = QFile::encodeName(destination);
+    switch (at) {
+    case AtDestination::Nothing:
+        return true;
+    case AtDestination::UsersFile:
+        return writeFile(destination, "the user's file");
+    case AtDestination::Folder:
+        return QDir().mkpath(destination + QStringLiteral("/inside"));
+    case AtDestination::Link:
+    case AtDestination::DanglingLink:
+        return QFile::link(usersFile, destination);
+    case AtDestination::HardLink:
+        return ::link(from.constData(), to.constData()) == 0;
+    }
+    return false;
+}
+
+// What the save reports when it fails; nothing when it succeeds.
+std::optional<QString> saveFailure(const QString &source, const QString &destination,
+                                   const std::atomic<bool> *stop = nullptr)
+{
+    try {
+        saveResultCopy(source, destination, stop);
+    } catch (const QuenlideError &error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
 } // namespace
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Hindrances)
+Q_DECLARE_METATYPE(AtDestination)
+Q_DECLARE_METATYPE(Hindrances)
+Q_DECLARE_METATYPE(DiskFault)
+Q_DECLARE_METATYPE(SourceAlias)
 
 // Replaces the C library's fsync for the code linked into this test.
 extern "C" int fsync(int fd)
@@ -92,26 +140,29 @@ void TestResultSaver::copyWritesAndReplaces_data()
 {
     QTest::addColumn<QByteArray>("old"); // "" = no file there yet
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QString>("link"); // a link planted at the destination: "to file", "dangling"
+    QTest::addColumn<AtDestination>("link"); // Nothing, Link or DanglingLink
     QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("new file") << QByteArray() << QByteArray("result") << QString() << false;
+    const auto none = AtDestination::Nothing;
+    QTest::newRow("new file") << QByteArray() << QByteArray("result") << none << false;
     QTest::newRow("longer file replaced")
-        << QByteArray(5000, 'o') << QByteArray("short") << QString() << false;
+        << QByteArray(5000, 'o') << QByteArray("short") << none << false;
     QTest::newRow("several megabytes")
-        << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm') << QString() << false;
-    QTest::newRow("empty result") << QByteArray("old") << QByteArray() << QString() << false;
-    QTest::newRow("link to a file") << QByteArray() << QByteArray("result") << "to file" << false;
-    QTest::newRow("dangling link") << QByteArray() << QByteArray("result") << "dangling" << false;
+        << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm') << none << false;
+    QTest::newRow("empty result") << QByteArray("old") << QByteArray() << none << false;
+    QTest::newRow("link to a file")
+        << QByteArray() << QByteArray("result") << AtDestination::Link << false;
+    QTest::newRow("dangling link")
+        << QByteArray() << QByteArray("result") << AtDestination::DanglingLink << false;
     // No copy can be made beside it, so the file is written where it is.
     QTest::newRow("writable file in a read-only folder")
-        << QByteArray(5000, 'o') << QByteArray("short") << QString() << true;
+        << QByteArray(5000, 'o') << QByteArray("short") << none << true;
 }
 
 void TestResultSaver::copyWritesAndReplaces()
 {
     QFETCH(QByteArray, old);
     QFETCH(QByteArray, data);
-    QFETCH(QString, link);
+    QFETCH(AtDestination, link);
     QFETCH(bool, readOnlyFolder);
     // Root writes whatever the permissions say; a user of the program does not.
     asOrdinaryUser([&] {
@@ -129,28 +180,22 @@ void TestResultSaver::copyWritesAndReplaces()
             QVERIFY(QFile::setPermissions(saved,
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         }
-        if (link == QLatin1String("to file"))
+        if (link == AtDestination::Link)
             QVERIFY(writeFile(linkTarget, "the user's private file"));
-        if (!link.isEmpty())
-            QVERIFY(QFile::link(linkTarget, saved));
+        QVERIFY(plant(link, saved, linkTarget));
         if (readOnlyFolder)
             QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
-        QString description;
-        try {
-            saveResultCopy(source, destination);
-        } catch (const QuenlideError &error) {
-            description = error.description();
-        }
+        const std::optional<QString> failure = saveFailure(source, destination);
         QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(description, QString());
+        QCOMPARE(failure.value_or(QStringLiteral("no failure")), QStringLiteral("no failure"));
         QCOMPARE(contents(saved), data);
         QCOMPARE(contents(source), data);
         QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
         // The link itself is replaced; what it pointed to is neither written nor created.
         QVERIFY(!QFileInfo(saved).isSymLink());
-        if (link == QLatin1String("to file"))
+        if (link == AtDestination::Link)
             QCOMPARE(contents(linkTarget), QByteArray("the user's private file"));
-        QCOMPARE(names(elsewhere.path()).size(), link == QLatin1String("to file") ? 1 : 0);
+        QCOMPARE(names(elsewhere.path()).size(), link == AtDestination::Link ? 1 : 0);
         // A replaced file keeps its permissions; anything else gets those of a new file.
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -162,23 +207,29 @@ void TestResultSaver::copyWritesAndReplaces()
 
 void TestResultSaver::failedCopyKeepsDestination_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("destination is a folder") << "folder";
-    QTest::newRow("source missing") << "no source";
-    QTest::newRow("read-only output folder") << "read-only folder";
-    QTest::newRow("read-only destination file") << "read-only file";
-    QTest::newRow("stopped while copying") << "stopped";
+    QTest::addColumn<AtDestination>("at");
+    QTest::addColumn<Hindrances>("hindrances");
+    QTest::newRow("destination is a folder") << AtDestination::Folder << Hindrances();
+    QTest::newRow("source missing") << AtDestination::UsersFile << Hindrances(SourceMissing);
+    QTest::newRow("read-only output folder")
+        << AtDestination::Nothing << Hindrances(ReadOnlyFolder);
+    QTest::newRow("read-only destination file")
+        << AtDestination::UsersFile << Hindrances(ReadOnlyFile);
+    QTest::newRow("stopped while copying") << AtDestination::UsersFile << Hindrances(Stopped);
     // Where no copy can be made beside it, only a file that may be written in place is.
-    QTest::newRow("read-only file, read-only folder") << "read-only file, read-only folder";
-    QTest::newRow("link, read-only folder") << "link, read-only folder";
-    QTest::newRow("hard link, read-only folder") << "hard link, read-only folder";
-    QTest::newRow("stopped, read-only folder") << "stopped, read-only folder";
+    QTest::newRow("read-only file, read-only folder")
+        << AtDestination::UsersFile << (ReadOnlyFile | ReadOnlyFolder);
+    QTest::newRow("link, read-only folder") << AtDestination::Link << Hindrances(ReadOnlyFolder);
+    QTest::newRow("hard link, read-only folder")
+        << AtDestination::HardLink << Hindrances(ReadOnlyFolder);
+    QTest::newRow("stopped, read-only folder")
+        << AtDestination::UsersFile << (Stopped | ReadOnlyFolder);
 }
 
 void TestResultSaver::failedCopyKeepsDestination()
 {
-    QFETCH(QString, how);
-    const bool noFile = how == QLatin1String("read-only folder");
+    QFETCH(AtDestination, at);
+    QFETCH(Hindrances, hindrances);
     // Root writes whatever the permissions say; a user of the program does not.
     asOrdinaryUser([&] {
         QTemporaryDir work;
@@ -189,65 +240,49 @@ void TestResultSaver::failedCopyKeepsDestination()
         // What the links lead to: the user's file elsewhere.
         const QString usersFile = work.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(writeFile(usersFile, "the user's file"));
-        if (how == QLatin1String("folder"))
-            QVERIFY(QDir().mkpath(destination + QStringLiteral("/inside")));
-        else if (how.startsWith(QLatin1String("link")))
-            QVERIFY(QFile::link(usersFile, destination));
-        else if (how.startsWith(QLatin1String("hard link")))
-            QCOMPARE(::link(QFile::encodeName(usersFile).constData(),
-                            QFile::encodeName(destination).constData()),
-                     0);
-        else if (!noFile)
-            QVERIFY(writeFile(destination, "the user's file"));
-        if (how == QLatin1String("no source"))
+        QVERIFY(plant(at, destination, usersFile));
+        if (hindrances & SourceMissing)
             source = work.filePath(QStringLiteral("gone.mp4"));
-        if (how.startsWith(QLatin1String("read-only file")))
+        if (hindrances & ReadOnlyFile)
             QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner));
-        if (how.endsWith(QLatin1String("read-only folder")))
+        if (hindrances & ReadOnlyFolder)
             QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
 
         // Once stopped, the copy goes no further than the chunk it is on.
-        const std::atomic<bool> stop{how.startsWith(QLatin1String("stopped"))};
-        QString description;
-        try {
-            saveResultCopy(source, destination, &stop);
-        } catch (const QuenlideError &error) {
-            description = error.description();
-        }
+        const std::atomic<bool> stop{hindrances.testFlag(Stopped)};
+        const std::optional<QString> failure = saveFailure(source, destination, &stop);
         QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (how.startsWith(QLatin1String("read-only file")))
+        if (hindrances & ReadOnlyFile)
             QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY2(!description.isEmpty(), "the copy should have failed");
-        if (how == QLatin1String("folder"))
+        QVERIFY2(failure && !failure->isEmpty(), "the copy should have failed");
+        if (at == AtDestination::Folder)
             QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
-        else if (!noFile)
+        else if (at != AtDestination::Nothing)
             QCOMPARE(contents(destination), QByteArray("the user's file"));
         QCOMPARE(contents(usersFile), QByteArray("the user's file"));
-        QCOMPARE(names(out.path()), noFile ? QStringList() : QStringList({"clip.mp4"}));
+        QCOMPARE(names(out.path()),
+                 at == AtDestination::Nothing ? QStringList() : QStringList({"clip.mp4"}));
     });
 }
 
 void TestResultSaver::fullDiskKeepsDestination_data()
 {
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<DiskFault>("fault");
     QTest::addColumn<QString>("cause"); // what the description must name
     QTest::addColumn<bool>("inPlace");  // the folder allows no new file
     // A file size limit makes writes fail the way a full disk does, for any user.
-    QTest::newRow("file size limit") << "limit"
-                                     << "File too large" << false;
-    QTest::newRow("full file system") << "tmpfs"
-                                      << "Disk full" << false;
+    QTest::newRow("file size limit") << DiskFault::FileSizeLimit << "File too large" << false;
+    QTest::newRow("full file system") << DiskFault::FullFileSystem << "Disk full" << false;
     // Errors that show only when the data reaches the disk: network folders, a failing stick.
-    QTest::newRow("final flush fails") << "sync"
-                                       << "Device I/O error" << false;
+    QTest::newRow("final flush fails") << DiskFault::FailedFlush << "Device I/O error" << false;
     // Written in place, the file cannot be kept: the report says so.
-    QTest::newRow("file size limit, written in place") << "limit"
-                                                       << "File too large" << true;
+    QTest::newRow("file size limit, written in place")
+        << DiskFault::FileSizeLimit << "File too large" << true;
 }
 
 void TestResultSaver::fullDiskKeepsDestination()
 {
-    QFETCH(QString, how);
+    QFETCH(DiskFault, fault);
     QFETCH(QString, cause);
     QFETCH(bool, inPlace);
     const auto body = [&] {
@@ -257,7 +292,7 @@ void TestResultSaver::fullDiskKeepsDestination()
         QVERIFY(writeFile(source, QByteArray(4 * 1024 * 1024, 'v')));
         const QString destination = out.filePath(QStringLiteral("clip.mp4"));
         const QByteArray mountPoint = QFile::encodeName(out.path());
-        if (how == QLatin1String("tmpfs")) {
+        if (fault == DiskFault::FullFileSystem) {
             // A 64 KiB file system in a mount namespace of this process's own, gone when it ends.
             if (::unshare(CLONE_NEWNS) != 0 ||
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -265,7 +300,7 @@ void TestResultSaver::fullDiskKeepsDestination()
                 QSKIP("mounting a small file system needs root");
         }
         const auto unmount = qScopeGuard([&] {
-            if (how == QLatin1String("tmpfs"))
+            if (fault == DiskFault::FullFileSystem)
                 ::umount2(mountPoint.constData(), MNT_DETACH);
         });
         QVERIFY(writeFile(destination, "the user's file"));
@@ -275,18 +310,13 @@ void TestResultSaver::fullDiskKeepsDestination()
         rlimit old{};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit small = old;
-        if (how == QLatin1String("limit"))
+        if (fault == DiskFault::FileSizeLimit)
             small.rlim_cur = 1024 * 1024;
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        if (how == QLatin1String("sync"))
+        if (fault == DiskFault::FailedFlush)
             g_syncFailure = EIO;
-        QString description;
-        try {
-            saveResultCopy(source, destination);
-        } catch (const QuenlideError &error) {
-            description = error.description();
-        }
+        const QString description = saveFailure(source, destination).value_or(QString());
         g_syncFailure = 0;
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
@@ -381,44 +411,37 @@ void TestResultSaver::partialCopiesOfEndedSaves()
 
 void TestResultSaver::sourceItselfIsNeverWritten_data()
 {
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<SourceAlias>("alias");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("same path") << "same" << true;
-    QTest::newRow("same path, doubled separator") << "doubled" << true;
-    QTest::newRow("symbolic link to the source, replaced") << "symlink" << false;
-    QTest::newRow("hard link to the source") << "hardlink" << true;
-    QTest::newRow("other file, same contents") << "copy" << false;
+    QTest::newRow("same path") << SourceAlias::SamePath << true;
+    QTest::newRow("same path, doubled separator") << SourceAlias::DoubledSeparator << true;
+    QTest::newRow("symbolic link to the source, replaced") << SourceAlias::SymbolicLink << false;
+    QTest::newRow("hard link to the source") << SourceAlias::HardLink << true;
+    QTest::newRow("other file, same contents") << SourceAlias::SameContents << false;
 }
 
 void TestResultSaver::sourceItselfIsNeverWritten()
 {
-    QFETCH(QString, how);
+    QFETCH(SourceAlias, alias);
     QFETCH(bool, refused);
     QTemporaryDir work;
     const QString source = work.filePath(QStringLiteral("tvorin33333333.mp4"));
     QVERIFY(writeFile(source, "the only copy"));
     QString destination = work.filePath(QStringLiteral("clip.mp4"));
-    if (how == QLatin1String("same"))
+    if (alias == SourceAlias::SamePath)
         destination = source;
-    else if (how == QLatin1String("doubled"))
+    else if (alias == SourceAlias::DoubledSeparator)
         destination = work.path() + QStringLiteral("//tvorin33333333.mp4");
-    else if (how == QLatin1String("symlink"))
-        QVERIFY(QFile::link(source, destination));
-    else if (how == QLatin1String("hardlink"))
-        QCOMPARE(::link(QFile::encodeName(source).constData(),
-                        QFile::encodeName(destination).constData()),
-                 0);
+    else if (alias == SourceAlias::SymbolicLink)
+        QVERIFY(plant(AtDestination::Link, destination, source));
+    else if (alias == SourceAlias::HardLink)
+        QVERIFY(plant(AtDestination::HardLink, destination, source));
     else
         QVERIFY(writeFile(destination, "the only copy"));
 
-    bool threw = false;
-    try {
-        saveResultCopy(source, destination);
-    } catch (const QuenlideError &error) {
-        threw = true;
-        QVERIFY(!error.description().isEmpty());
-    }
-    QCOMPARE(threw, refused);
+    const std::optional<QString> failure = saveFailure(source, destination);
+    QCOMPARE(failure.has_value(), refused);
+    QVERIFY(!failure || !failure->isEmpty());
     QCOMPARE(contents(source), QByteArray("the only copy"));
     QCOMPARE(contents(destination), QByteArray("the only copy"));
 }

@@ -29,6 +29,18 @@
 #include <QTreeView>
 #include <QtTest>
 
+namespace {
+// What stands in a save's way.
+enum class SaveHindrance {
+    FolderAtDestination,
+    IntoTheWorkFolder,
+    FolderTextNamesAFile,
+    ReadOnlyFolder
+};
+} // namespace
+
+Q_DECLARE_METATYPE(SaveHindrance)
+
 #include <unistd.h>
 
 class TestResultsWindow : public QObject {
@@ -66,7 +78,7 @@ private:
     QStringList errorReports() const;
     void showForm();
     // The body of failedCopyIsReportedAndSavingGoesOn.
-    void saveFailing(const QString &how, int reports);
+    void saveFailing(SaveHindrance hindrance, int reports);
     // Presses "Save Results" and waits for its end.
     void saveAndWait();
 
@@ -280,21 +292,20 @@ void TestResultsWindow::browse()
 
 void TestResultsWindow::saveRefusesMissingFolder_data()
 {
-    QTest::addColumn<QString>("folderText"); // "<deleted>" names a folder removed after choosing
-    QTest::newRow("empty text") << "";
-    QTest::newRow("deleted folder") << "<deleted>";
+    QTest::addColumn<bool>("deleted"); // the chosen folder is removed; else the text is empty
+    QTest::newRow("empty text") << false;
+    QTest::newRow("deleted folder") << true;
 }
 
 void TestResultsWindow::saveRefusesMissingFolder()
 {
-    QFETCH(QString, folderText);
+    QFETCH(bool, deleted);
     m_form->Form_Load();
     addResult(QStringLiteral("clip.mp4"), "data");
-    if (folderText == QLatin1String("<deleted>")) {
-        folderText = m_out->path() + QLatin1Char('/');
+    const QString folder = deleted ? m_out->path() + QLatin1Char('/') : QString();
+    if (deleted)
         QVERIFY(m_out->remove());
-    }
-    m_form->Text1->setText(folderText);
+    m_form->Text1->setText(folder);
     m_form->PushButton6->click();
     QCOMPARE(m_seams->messages.shown.size(), 1);
     const MessageRequest &box = m_seams->messages.shown.first();
@@ -363,42 +374,42 @@ void TestResultsWindow::saveCopiesEveryResult()
 
 void TestResultsWindow::failedCopyIsReportedAndSavingGoesOn_data()
 {
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<SaveHindrance>("hindrance");
     QTest::addColumn<int>("reports");
-    QTest::newRow("destination is a folder") << "folder" << 1;
-    QTest::newRow("destination is the work file") << "work folder" << 1;
-    QTest::newRow("folder text names a file") << "file" << 2;
-    QTest::newRow("read-only output folder") << "read-only" << 2;
+    QTest::newRow("destination is a folder") << SaveHindrance::FolderAtDestination << 1;
+    QTest::newRow("destination is the work file") << SaveHindrance::IntoTheWorkFolder << 1;
+    QTest::newRow("folder text names a file") << SaveHindrance::FolderTextNamesAFile << 2;
+    QTest::newRow("read-only output folder") << SaveHindrance::ReadOnlyFolder << 2;
 }
 
 void TestResultsWindow::failedCopyIsReportedAndSavingGoesOn()
 {
-    QFETCH(QString, how);
+    QFETCH(SaveHindrance, hindrance);
     QFETCH(int, reports);
     // Root writes whatever the permissions say; a user of the program does not.
-    asOrdinaryUser([&] { saveFailing(how, reports); },
+    asOrdinaryUser([&] { saveFailing(hindrance, reports); },
                    {m_dirs.root(), m_work->path(), m_out->path()});
 }
 
-void TestResultsWindow::saveFailing(const QString &how, int reports)
+void TestResultsWindow::saveFailing(SaveHindrance hindrance, int reports)
 {
     m_form->Form_Load();
     QString folder = m_out->path() + QLatin1Char('/');
     QString firstName = QStringLiteral("first.mp4");
-    if (how == QLatin1String("work folder")) {
+    if (hindrance == SaveHindrance::IntoTheWorkFolder) {
         // Output folder = work folder, and the first result is named like its own work file.
         folder = m_work->path() + QLatin1Char('/');
         firstName = QStringLiteral("tvorin%1.mp4").arg(11111111 + m_workCounter + 1);
     }
     const QString first = addResult(firstName, "first result");
     const QString second = addResult(QStringLiteral("second.mp4"), "second result");
-    if (how == QLatin1String("folder"))
+    if (hindrance == SaveHindrance::FolderAtDestination)
         QVERIFY(QDir().mkpath(m_out->filePath(QStringLiteral("first.mp4/inside"))));
-    if (how == QLatin1String("file")) {
+    if (hindrance == SaveHindrance::FolderTextNamesAFile) {
         QVERIFY(writeFile(m_out->filePath(QStringLiteral("plain")), "a file"));
         folder = m_out->filePath(QStringLiteral("plain"));
     }
-    if (how == QLatin1String("read-only")) {
+    if (hindrance == SaveHindrance::ReadOnlyFolder) {
         QVERIFY(writeFile(m_out->filePath(QStringLiteral("first.mp4")), "the user's file"));
         // A file the user may write would be written in place.
         QVERIFY(
@@ -427,18 +438,18 @@ void TestResultsWindow::saveFailing(const QString &how, int reports)
     QCOMPARE(contents(first), QByteArray("first result"));
     QCOMPARE(contents(second), QByteArray("second result"));
 
-    if (how == QLatin1String("folder")) {
+    if (hindrance == SaveHindrance::FolderAtDestination) {
         QVERIFY(QFileInfo::exists(m_out->filePath(QStringLiteral("first.mp4/inside"))));
         QCOMPARE(contents(m_out->filePath(QStringLiteral("second.mp4"))),
                  QByteArray("second result"));
         QCOMPARE(names(m_out->path()), QStringList({"first.mp4", "second.mp4"}));
-    } else if (how == QLatin1String("work folder")) {
+    } else if (hindrance == SaveHindrance::IntoTheWorkFolder) {
         QCOMPARE(contents(m_work->filePath(QStringLiteral("second.mp4"))),
                  QByteArray("second result"));
     } else {
         // Nothing new, nothing half-written.
         QCOMPARE(names(m_out->path()), before);
-        if (how == QLatin1String("read-only"))
+        if (hindrance == SaveHindrance::ReadOnlyFolder)
             QCOMPARE(contents(m_out->filePath(QStringLiteral("first.mp4"))),
                      QByteArray("the user's file"));
     }

@@ -22,6 +22,13 @@ namespace {
 
 const QString kShowAgain = QStringLiteral("ShowAgain");
 
+// A file or folder in the splash folder; pictures are of `size`.
+struct SplashEntry {
+    enum Kind { Picture, NoPicture, EmptyFile, FolderWithPicture } kind;
+    QString name;
+    QSize size;
+};
+
 // Counts the times a window shows and notes the fake time at which it last hid.
 class VisibilityWatcher : public QObject {
 public:
@@ -91,6 +98,8 @@ void clickCheckBox(QCheckBox *box)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SplashEntry)
+
 class TestSplashWindow : public QObject {
     Q_OBJECT
 
@@ -101,8 +110,6 @@ private slots:
     void geometryInTwips();
     void showAgainSetting_data();
     void showAgainSetting();
-    void showAgainUnderDecimalComma_data();
-    void showAgainUnderDecimalComma();
     void firstFileRule_data();
     void firstFileRule();
     void tickDuringTheWait_data();
@@ -255,26 +262,38 @@ void TestSplashWindow::geometryInTwips()
 
 void TestSplashWindow::showAgainSetting_data()
 {
+    // Under the system's locale the splash runs whole; under another only the rule is asked.
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("shows");
-    const QString zeroPointZero =
-        QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("0");
-    QTest::newRow("absent") << false << QString() << true;
-    QTest::newRow("0") << true << "0" << true;
-    QTest::newRow("1") << true << "1" << false;
-    QTest::newRow("2") << true << "2" << false;
-    QTest::newRow("-1") << true << "-1" << false;
-    QTest::newRow("decimal zero") << true << zeroPointZero << true;
-    QTest::newRow("not a number") << true << "abc" << false;
-    QTest::newRow("empty text") << true << "" << false;
+    const QLocale system = QLocale::system();
+    const QString zeroPointZero = QStringLiteral("0") + system.decimalPoint() + QStringLiteral("0");
+    QTest::newRow("absent") << system << false << QString() << true;
+    QTest::newRow("0") << system << true << "0" << true;
+    QTest::newRow("1") << system << true << "1" << false;
+    QTest::newRow("2") << system << true << "2" << false;
+    QTest::newRow("-1") << system << true << "-1" << false;
+    QTest::newRow("decimal zero") << system << true << zeroPointZero << true;
+    QTest::newRow("not a number") << system << true << "abc" << false;
+    QTest::newRow("empty text") << system << true << "" << false;
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("0,0 in German") << german << true << "0,0" << true;
+    QTest::newRow("0,5 in German") << german << true << "0,5" << false;
+    QTest::newRow("1 in German") << german << true << "1" << false;
+    QTest::newRow("abc in German") << german << true << "abc" << false;
 }
 
 void TestSplashWindow::showAgainSetting()
 {
+    QFETCH(QLocale, locale);
     QFETCH(bool, stored);
     QFETCH(QString, value);
     QFETCH(bool, shows);
+    if (stored)
+        QCOMPARE(splashTurnedOn(value, locale), shows);
+    if (locale != QLocale::system())
+        return;
     if (stored)
         WriteSetting(kShowAgain, value);
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
@@ -293,68 +312,55 @@ void TestSplashWindow::showAgainSetting()
     QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored ? value : "absent");
 }
 
-void TestSplashWindow::showAgainUnderDecimalComma_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("on");
-    QTest::newRow("0,0") << "0,0" << true;
-    QTest::newRow("0,5") << "0,5" << false;
-    QTest::newRow("1") << "1" << false;
-    QTest::newRow("abc") << "abc" << false;
-}
-
-void TestSplashWindow::showAgainUnderDecimalComma()
-{
-    QFETCH(QString, value);
-    QFETCH(bool, on);
-    QCOMPARE(splashTurnedOn(value, QLocale(QLocale::German, QLocale::Germany)), on);
-}
-
 void TestSplashWindow::firstFileRule_data()
 {
-    // Entries: "name=WxH" a picture, "name=junk" a file that is no picture, "name=" an empty
-    // file, "name/" a folder holding a picture.
     QTest::addColumn<bool>("makeFolder");
-    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<SplashEntry>>("entries");
     QTest::addColumn<QSize>("shown"); // invalid: no splash
-    QTest::newRow("missing folder") << false << QStringList() << QSize();
-    QTest::newRow("empty folder") << true << QStringList() << QSize();
-    QTest::newRow("name order") << true << QStringList{"b.png=60x20", "a.png=50x10", "c.png=70x30"}
+    const auto picture = [](const char *name, int width, int height) {
+        return SplashEntry{SplashEntry::Picture, QString::fromLatin1(name), QSize(width, height)};
+    };
+    const SplashEntry folder{SplashEntry::FolderWithPicture, QStringLiteral("a"), {}};
+    const SplashEntry junk{SplashEntry::NoPicture, QStringLiteral("a.png"), {}};
+    const SplashEntry empty{SplashEntry::EmptyFile, QStringLiteral("a.png"), {}};
+    using Entries = QList<SplashEntry>;
+    QTest::newRow("missing folder") << false << Entries() << QSize();
+    QTest::newRow("empty folder") << true << Entries() << QSize();
+    QTest::newRow("name order") << true
+                                << Entries{picture("b.png", 60, 20), picture("a.png", 50, 10),
+                                           picture("c.png", 70, 30)}
                                 << QSize(50, 10);
     QTest::newRow("case does not sort")
-        << true << QStringList{"B.png=60x20", "a.png=50x10"} << QSize(50, 10);
+        << true << Entries{picture("B.png", 60, 20), picture("a.png", 50, 10)} << QSize(50, 10);
     QTest::newRow("name without extension")
-        << true << QStringList{"picture=50x10", "x.png=60x20"} << QSize(50, 10);
+        << true << Entries{picture("picture", 50, 10), picture("x.png", 60, 20)} << QSize(50, 10);
     QTest::newRow("hidden file passed over")
-        << true << QStringList{".a.png=50x10", "b.png=60x20"} << QSize(60, 20);
+        << true << Entries{picture(".a.png", 50, 10), picture("b.png", 60, 20)} << QSize(60, 20);
     QTest::newRow("folder passed over")
-        << true << QStringList{"a/", "b.png=60x20"} << QSize(60, 20);
+        << true << Entries{folder, picture("b.png", 60, 20)} << QSize(60, 20);
     QTest::newRow("only hidden and folders")
-        << true << QStringList{".a.png=50x10", "a/"} << QSize();
+        << true << Entries{picture(".a.png", 50, 10), folder} << QSize();
     QTest::newRow("first file no picture")
-        << true << QStringList{"a.png=junk", "b.png=60x20"} << QSize();
-    QTest::newRow("first file empty") << true << QStringList{"a.png=", "b.png=60x20"} << QSize();
+        << true << Entries{junk, picture("b.png", 60, 20)} << QSize();
+    QTest::newRow("first file empty")
+        << true << Entries{empty, picture("b.png", 60, 20)} << QSize();
 }
 
 void TestSplashWindow::firstFileRule()
 {
     QFETCH(bool, makeFolder);
-    QFETCH(QStringList, entries);
+    QFETCH(QList<SplashEntry>, entries);
     QFETCH(QSize, shown);
     if (makeFolder)
         QVERIFY(QDir().mkpath(splashFolder()));
-    for (const QString &entry : std::as_const(entries)) {
-        if (entry.endsWith(QLatin1Char('/'))) {
-            QVERIFY(addPicture(entry + QStringLiteral("inside.png"), QSize(90, 90)));
-            continue;
-        }
-        const QString name = entry.section(QLatin1Char('='), 0, 0);
-        const QString content = entry.section(QLatin1Char('='), 1);
-        const QStringList dims = content.split(QLatin1Char('x'));
-        if (dims.size() == 2)
-            QVERIFY(addPicture(name, QSize(dims[0].toInt(), dims[1].toInt())));
+    for (const SplashEntry &entry : std::as_const(entries)) {
+        const QString path = splashFolder() + QLatin1Char('/') + entry.name;
+        if (entry.kind == SplashEntry::Picture)
+            QVERIFY(addPicture(entry.name, entry.size));
+        else if (entry.kind == SplashEntry::FolderWithPicture)
+            QVERIFY(addPicture(entry.name + QStringLiteral("/inside.png"), QSize(90, 90)));
         else
-            QVERIFY(writeFile(splashFolder() + QLatin1Char('/') + name, content.toLatin1()));
+            QVERIFY(writeFile(path, entry.kind == SplashEntry::NoPicture ? "junk" : ""));
     }
 
     SplashWindow splash(m_seams->context(m_programFolder->path()));

@@ -23,8 +23,15 @@
 #include <QTreeView>
 #include <QtTest>
 
+namespace {
+// The hand cursor's file beside the program: none, a readable one, or one that is no cursor.
+enum class CursorFile { None, Valid, Garbage };
 // What a test opens with the program's own boxes and dialogs.
 enum class Opened { Box, Prompt, Files, Folder };
+} // namespace
+
+Q_DECLARE_METATYPE(CursorFile)
+Q_DECLARE_METATYPE(Opened)
 
 class TestWindows : public QObject {
     Q_OBJECT
@@ -137,71 +144,57 @@ void TestWindows::layoutInTwips()
 void TestWindows::pointer_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("cursorFile"); // "valid", "garbage" or "" for none
-    QTest::addColumn<bool>("busy");          // a long operation has set the hourglass
+    QTest::addColumn<CursorFile>("cursorFile");
+    QTest::addColumn<bool>("busy"); // a long operation has set the hourglass
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("shape"); // Qt::BitmapCursor: the hand from the cursor file
+    const auto row = [](const char *tag, const char *window, CursorFile cursorFile, bool busy,
+                        const char *target, int shape) {
+        QTest::newRow(tag) << QString::fromLatin1(window) << cursorFile << busy
+                           << QString::fromLatin1(target) << shape;
+    };
     const int arrow = Qt::ArrowCursor;
     const int hand = Qt::BitmapCursor;
     const int wait = Qt::WaitCursor;
+    const CursorFile none = CursorFile::None, valid = CursorFile::Valid;
+    const CursorFile garbage = CursorFile::Garbage;
     // Without a cursor file the hand over the buttons is the plain arrow.
-    QTest::newRow("Form1 button") << "Form1"
-                                  << "" << false << "PushButton1" << arrow;
-    QTest::newRow("Form1 start button") << "Form1"
-                                        << "" << false << "PushButton2" << arrow;
-    QTest::newRow("Form1 button, hand") << "Form1"
-                                        << "valid" << false << "PushButton3" << hand;
-    QTest::newRow("Form1 list") << "Form1"
-                                << "valid" << false << "ListView1" << arrow;
-    QTest::newRow("Form1 window") << "Form1"
-                                  << "valid" << false << "Form1" << arrow;
-    QTest::newRow("Form1 progress bar") << "Form1"
-                                        << "valid" << false << "ProgressBar1" << arrow;
-    QTest::newRow("Form1 hourglass on button") << "Form1"
-                                               << "valid" << true << "PushButton7" << wait;
-    QTest::newRow("Form1 hourglass on list") << "Form1"
-                                             << "" << true << "ListView1" << wait;
-    QTest::newRow("Form1 hourglass on window") << "Form1"
-                                               << "" << true << "Form1" << wait;
-    QTest::newRow("Form2 save") << "Form2"
-                                << "" << false << "PushButton6" << arrow;
-    QTest::newRow("Form2 save, hand") << "Form2"
-                                      << "valid" << false << "PushButton6" << hand;
-    QTest::newRow("Form2 browse, hand") << "Form2"
-                                        << "valid" << false << "PushButton7" << hand;
-    QTest::newRow("Form2 back, hand") << "Form2"
-                                      << "valid" << false << "PushButton8" << hand;
-    QTest::newRow("Form2 back, unreadable file") << "Form2"
-                                                 << "garbage" << false << "PushButton8" << arrow;
-    QTest::newRow("Form2 list") << "Form2"
-                                << "valid" << false << "ListView1" << arrow;
-    QTest::newRow("Form2 frame") << "Form2"
-                                 << "valid" << false << "Frame1" << arrow;
-    QTest::newRow("Form2 window") << "Form2"
-                                  << "valid" << false << "Form2" << arrow;
-    QTest::newRow("Form2 folder text") << "Form2"
-                                       << "valid" << false << "Text1" << int(Qt::IBeamCursor);
-    QTest::newRow("Form2 hourglass on button") << "Form2"
-                                               << "valid" << true << "PushButton6" << wait;
-    QTest::newRow("Form2 hourglass on list") << "Form2"
-                                             << "" << true << "ListView1" << wait;
-    QTest::newRow("Form2 hourglass on frame") << "Form2"
-                                              << "" << true << "Frame1" << wait;
+    row("Form1 button", "Form1", none, false, "PushButton1", arrow);
+    row("Form1 start button", "Form1", none, false, "PushButton2", arrow);
+    row("Form1 button, hand", "Form1", valid, false, "PushButton3", hand);
+    row("Form1 list", "Form1", valid, false, "ListView1", arrow);
+    row("Form1 window", "Form1", valid, false, "Form1", arrow);
+    row("Form1 progress bar", "Form1", valid, false, "ProgressBar1", arrow);
+    row("Form1 hourglass on button", "Form1", valid, true, "PushButton7", wait);
+    row("Form1 hourglass on list", "Form1", none, true, "ListView1", wait);
+    row("Form1 hourglass on window", "Form1", none, true, "Form1", wait);
+    row("Form2 save", "Form2", none, false, "PushButton6", arrow);
+    row("Form2 save, hand", "Form2", valid, false, "PushButton6", hand);
+    row("Form2 browse, hand", "Form2", valid, false, "PushButton7", hand);
+    row("Form2 back, hand", "Form2", valid, false, "PushButton8", hand);
+    row("Form2 back, unreadable file", "Form2", garbage, false, "PushButton8", arrow);
+    row("Form2 list", "Form2", valid, false, "ListView1", arrow);
+    row("Form2 frame", "Form2", valid, false, "Frame1", arrow);
+    row("Form2 window", "Form2", valid, false, "Form2", arrow);
+    row("Form2 folder text", "Form2", valid, false, "Text1", int(Qt::IBeamCursor));
+    row("Form2 hourglass on button", "Form2", valid, true, "PushButton6", wait);
+    row("Form2 hourglass on list", "Form2", none, true, "ListView1", wait);
+    row("Form2 hourglass on frame", "Form2", none, true, "Frame1", wait);
 }
 
 void TestWindows::pointer()
 {
     QFETCH(QString, window);
-    QFETCH(QString, cursorFile);
+    QFETCH(CursorFile, cursorFile);
     QFETCH(bool, busy);
     QFETCH(QString, target);
     QFETCH(int, shape);
     const QString path = m_programFolder->filePath(QStringLiteral("HAND-M.CUR"));
-    if (cursorFile == QLatin1String("valid")) {
+    if (cursorFile == CursorFile::Valid) {
         QImage hand(32, 32, QImage::Format_ARGB32);
         hand.fill(Qt::red);
         QVERIFY(writeCursorFile(path, hand, QPoint(4, 1)));
-    } else if (cursorFile == QLatin1String("garbage")) {
+    } else if (cursorFile == CursorFile::Garbage) {
         QVERIFY(writeFile(path, "not a cursor"));
     }
     QWidget *form = loadWindow(window);
@@ -277,64 +270,44 @@ void TestWindows::accessibility_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<bool>("playing");
     QTest::addColumn<QString>("tabTo"); // "" for a control that takes no focus
+    const auto row = [](const char *tag, const char *window, const char *control, int role,
+                        const char *name, const char *description, bool playing,
+                        const char *tabTo) {
+        QTest::newRow(tag) << QString::fromLatin1(window) << QString::fromLatin1(control) << role
+                           << QString::fromLatin1(name) << QString::fromLatin1(description)
+                           << playing << QString::fromLatin1(tabTo);
+    };
     const int button = QAccessible::Button;
     const int slider = QAccessible::Slider;
-    QTest::newRow("Form1 list") << "Form1"
-                                << "ListView1" << int(QAccessible::Tree) << "Files to convert"
-                                << "Drag and drop files here. Double-click item to remove it. "
-                                   "Move bar to right and out of window to reveal full names."
-                                << false << "PushButton1";
-    QTest::newRow("Form1 add files") << "Form1"
-                                     << "PushButton1" << button << "Add WMV File(s)"
-                                     << "" << false << "PushButton3";
-    QTest::newRow("Form1 add folder") << "Form1"
-                                      << "PushButton3" << button << "Add All WMV File(s) In Folder"
-                                      << "" << false << "PushButton6";
-    QTest::newRow("Form1 clear") << "Form1"
-                                 << "PushButton6" << button << "Clear List"
-                                 << "" << false << "PushButton7";
-    QTest::newRow("Form1 samples") << "Form1"
-                                   << "PushButton7" << button << "Load Sample/Example Files"
-                                   << "" << false << "PushButton2";
-    QTest::newRow("Form1 start") << "Form1"
-                                 << "PushButton2" << button << "Start Converting"
-                                 << "" << false << "ListView1";
-    QTest::newRow("Form1 progress")
-        << "Form1"
-        << "ProgressBar1" << int(QAccessible::ProgressBar) << "Conversion progress"
-        << "Please wait.. 8" << false << "";
-    QTest::newRow("Form2 list") << "Form2"
-                                << "ListView1" << int(QAccessible::Tree) << "Converted files"
-                                << "" << false << "playButton";
+    row("Form1 list", "Form1", "ListView1", int(QAccessible::Tree), "Files to convert",
+        "Drag and drop files here. Double-click item to remove it. Move bar to right and out of "
+        "window to reveal full names.",
+        false, "PushButton1");
+    row("Form1 add files", "Form1", "PushButton1", button, "Add WMV File(s)", "", false,
+        "PushButton3");
+    row("Form1 add folder", "Form1", "PushButton3", button, "Add All WMV File(s) In Folder", "",
+        false, "PushButton6");
+    row("Form1 clear", "Form1", "PushButton6", button, "Clear List", "", false, "PushButton7");
+    row("Form1 samples", "Form1", "PushButton7", button, "Load Sample/Example Files", "", false,
+        "PushButton2");
+    row("Form1 start", "Form1", "PushButton2", button, "Start Converting", "", false, "ListView1");
+    row("Form1 progress", "Form1", "ProgressBar1", int(QAccessible::ProgressBar),
+        "Conversion progress", "Please wait.. 8", false, "");
+    row("Form2 list", "Form2", "ListView1", int(QAccessible::Tree), "Converted files", "", false,
+        "playButton");
     // The tool tips serve as descriptions.
-    QTest::newRow("Form2 play") << "Form2"
-                                << "playButton" << button << "Play"
-                                << "Play" << false << "stopButton";
-    QTest::newRow("Form2 pause") << "Form2"
-                                 << "playButton" << button << "Pause"
-                                 << "Pause" << true << "stopButton";
-    QTest::newRow("Form2 stop") << "Form2"
-                                << "stopButton" << button << "Stop"
-                                << "Stop" << false << "seekSlider";
-    QTest::newRow("Form2 position") << "Form2"
-                                    << "seekSlider" << slider << "Position"
-                                    << "0:03 of 0:04" << false << "volumeSlider";
-    QTest::newRow("Form2 volume") << "Form2"
-                                  << "volumeSlider" << slider << "Volume"
-                                  << "Volume" << false << "Text1";
-    QTest::newRow("Form2 folder text")
-        << "Form2"
-        << "Text1" << int(QAccessible::EditableText) << "Output folder"
-        << "" << false << "PushButton7";
-    QTest::newRow("Form2 browse") << "Form2"
-                                  << "PushButton7" << button << "Choose the output folder"
-                                  << "" << false << "PushButton8";
-    QTest::newRow("Form2 back") << "Form2"
-                                << "PushButton8" << button << "Back"
-                                << "" << false << "PushButton6";
-    QTest::newRow("Form2 save") << "Form2"
-                                << "PushButton6" << button << "Save Results"
-                                << "" << false << "ListView1";
+    row("Form2 play", "Form2", "playButton", button, "Play", "Play", false, "stopButton");
+    row("Form2 pause", "Form2", "playButton", button, "Pause", "Pause", true, "stopButton");
+    row("Form2 stop", "Form2", "stopButton", button, "Stop", "Stop", false, "seekSlider");
+    row("Form2 position", "Form2", "seekSlider", slider, "Position", "0:03 of 0:04", false,
+        "volumeSlider");
+    row("Form2 volume", "Form2", "volumeSlider", slider, "Volume", "Volume", false, "Text1");
+    row("Form2 folder text", "Form2", "Text1", int(QAccessible::EditableText), "Output folder", "",
+        false, "PushButton7");
+    row("Form2 browse", "Form2", "PushButton7", button, "Choose the output folder", "", false,
+        "PushButton8");
+    row("Form2 back", "Form2", "PushButton8", button, "Back", "", false, "PushButton6");
+    row("Form2 save", "Form2", "PushButton6", button, "Save Results", "", false, "ListView1");
 }
 
 void TestWindows::accessibility()
