@@ -1,5 +1,6 @@
 #include "convert/workfolder.h"
 
+#include "convert/processtable.h"
 #include "convert/runrecord.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -61,34 +63,6 @@ QString privateFolderIn(const QString &prefix)
     return prefix + QLatin1Char('/') + kFolderPrefix + QString::number(::geteuid());
 }
 
-// The name the system lists process `pid` under; "" when it cannot be read.
-QString programNameOf(qint64 pid)
-{
-    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!name.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray line = name.readAll();
-    if (line.endsWith('\n'))
-        line.chop(1);
-    return QFile::decodeName(line);
-}
-
-// When process `pid` started, in seconds since the machine booted; -1 when it cannot be read.
-double startedSinceBoot(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // "pid (name) state ppid ...": the name may hold anything, so the fields are counted from
-    // its end; the start, in clock ticks, is the 22nd.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    bool isNumber = false;
-    const qint64 ticks = close < 0 || fields.size() < 20 ? 0 : fields[19].toLongLong(&isNumber);
-    return isNumber ? double(ticks) / double(::sysconf(_SC_CLK_TCK)) : -1;
-}
-
 // When `info`'s entry was last modified, in seconds since the machine booted: before the
 // boot, it is below 0.
 double modifiedSinceBoot(const struct stat &info)
@@ -111,30 +85,22 @@ bool makerMayRun(qint64 pid, const struct stat &folder)
         return false;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
         return false;
-    const double started = startedSinceBoot(pid);
-    return started < 0 ||
-           started <= modifiedSinceBoot(folder) + 2.0 / double(::sysconf(_SC_CLK_TCK));
+    const std::optional<ProcessStatus> status = readProcessStatus(pid);
+    return !status || status->startedSinceBoot <=
+                          modifiedSinceBoot(folder) + 2.0 / double(::sysconf(_SC_CLK_TCK));
 }
 
 // Whether a process of this user other than this one runs the program `programName`.
 bool otherInstanceRuns(const QString &programName)
 {
     // Without the process list nobody can be ruled out.
-    if (!QFile::exists(QStringLiteral("/proc/self/comm")))
+    if (!processTableReadable())
         return true;
-    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (processes.hasNext()) {
-        const QString path = processes.next();
-        bool isNumber = false;
-        const qint64 pid = processes.fileName().toLongLong(&isNumber);
-        struct stat info {};
-        if (!isNumber || pid == ::getpid() ||
-            ::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::geteuid())
-            continue;
-        if (programNameOf(pid) == programName)
-            return true;
-    }
-    return false;
+    const QList<qint64> processes = listedProcesses();
+    return std::any_of(processes.cbegin(), processes.cend(), [&](qint64 pid) {
+        return pid != ::getpid() && processOwner(pid) == ::geteuid() &&
+               programNameOf(pid) == programName;
+    });
 }
 
 // The process id in a run folder's name "run-<pid>-<random>"; 0 when it holds none.
