@@ -12,6 +12,7 @@
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
 #include "widgets/screenfit.h"
+#include "widgets/windowcontrols.h"
 #include "widgets/windowroutines.h"
 
 #include <QCloseEvent>
@@ -76,6 +77,24 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     setWindowTitle(tr("Preview"));
     setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
 
+    createList();
+    WindowsMediaPlayer1 = new PlayerWidget(this);
+    WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
+    Frame1 = new QGroupBox(tr("Save Result(s) To This Folder"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    createButtons();
+    setUpAccessibility();
+
+    layoutControls();
+    // Fitted again when the window goes to another screen or its screen changes.
+    new ScreenFit(this, [this] { layoutControls(); });
+    connectControls();
+}
+
+void ResultsWindow::createList()
+{
     auto *list = new ResultsListView(this);
     list->onKeyboardChoice = [this](int row) { ListView1_ItemClick(row); };
     ListView1 = list;
@@ -92,33 +111,22 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The column keeps the width it is given, as the input list's does; the rest stays empty.
     ListView1->header()->setStretchLastSection(false);
+}
 
-    WindowsMediaPlayer1 = new PlayerWidget(this);
-    WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
-
-    Frame1 = new QGroupBox(tr("Save Result(s) To This Folder"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Text1 = new QLineEdit(Frame1);
-    Text1->setObjectName(QStringLiteral("Text1"));
-
-    const QFont buttonFont = [] {
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(11.25);
-        font.setBold(true);
-        return font;
-    }();
-    auto makeButton = [&](QWidget *parentWidget, const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, parentWidget);
-        button->setObjectName(QLatin1String(name));
+void ResultsWindow::createButtons()
+{
+    PushButton7 = makeWindowButton(Frame1, "PushButton7", tr("..."));
+    PushButton8 = makeWindowButton(this, "PushButton8", tr("< Back"));
+    PushButton6 = makeWindowButton(this, "PushButton6", tr("Save Results"));
+    QFont buttonFont(QStringLiteral("Arial"));
+    buttonFont.setPointSizeF(11.25);
+    buttonFont.setBold(true);
+    for (QPushButton *button : {PushButton7, PushButton8, PushButton6})
         button->setFont(buttonFont);
-        // Enter presses the focused button, as Space does.
-        button->setAutoDefault(true);
-        return button;
-    };
-    PushButton7 = makeButton(Frame1, "PushButton7", tr("..."));
-    PushButton8 = makeButton(this, "PushButton8", tr("< Back"));
-    PushButton6 = makeButton(this, "PushButton6", tr("Save Results"));
+}
 
+void ResultsWindow::setUpAccessibility()
+{
     // Names for assistive technology where the caption is punctuation or missing.
     ListView1->setAccessibleName(tr("Converted files"));
     Text1->setAccessibleName(tr("Output folder"));
@@ -129,11 +137,10 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     PlayerControls *controls = WindowsMediaPlayer1->controls();
     setTabChain({ListView1, controls->playButton(), controls->stopButton(), controls->seekSlider(),
                  controls->volumeSlider(), Text1, PushButton7, PushButton8, PushButton6});
+}
 
-    layoutControls();
-    // Fitted again when the window goes to another screen or its screen changes.
-    new ScreenFit(this, [this] { layoutControls(); });
-
+void ResultsWindow::connectControls()
+{
     connect(PushButton6, &QPushButton::clicked, this, &ResultsWindow::PushButton6_Click);
     connect(PushButton7, &QPushButton::clicked, this, &ResultsWindow::PushButton7_Click);
     connect(PushButton8, &QPushButton::clicked, this, &ResultsWindow::PushButton8_Click);
@@ -154,11 +161,7 @@ ResultsWindow::~ResultsWindow()
 void ResultsWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
-    // On a screen of other dots per inch the column keeps its width in twips, the user's too.
-    QHeaderView *header = ListView1->header();
-    if (m_layoutDpi > 0 && dpi != m_layoutDpi)
-        header->resizeSection(0, qRound(header->sectionSize(0) * dpi / m_layoutDpi));
-    m_layoutDpi = dpi;
+    m_columnRescaler.rescale(ListView1->header(), dpi);
     // Where the window is taller than the screen allows, the picture gives up height first and
     // the list after it, down to what keeps them usable; every control stays on screen.
     const QRect list = twipsRect(120, 120, 7800, 1815, dpi);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seams.h"
+#include "widgets/windowcontrols.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -76,6 +77,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createList();
+    void createButtons();
+    void setUpAccessibility();
+    void connectControls();
     void layoutControls();
     void showMessage(const QString &text, MessageIcon icon);
     void startNextCopy();
@@ -93,5 +98,5 @@ private:
     bool m_playerReleased = false;
     bool m_shutDownFinished = false;
     bool m_keepWorkFiles = false;
-    double m_layoutDpi = 0; // of the last layout
+    ColumnRescaler m_columnRescaler;
 };
