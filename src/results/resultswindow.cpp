@@ -4,11 +4,11 @@
 #include "results/playerwidget.h"
 #include "results/resultsaver.h"
 #include "results/resultsmodel.h"
+#include "results/savejob.h"
 #include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
-#include "util/whenfinished.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
 #include "widgets/screenfit.h"
@@ -25,30 +25,10 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <functional>
 
 static const QString kOutputFolderKey = QStringLiteral("Output Folder");
-
-// One "Save Results": the results go one at a time, copied on a thread of the save's own, so
-// the window keeps drawing and answering while gigabytes are written.
-struct SaveJob {
-    SaveJob() { copier.setMaxThreadCount(1); }
-
-    QString folder;
-    int total = 0;
-    int next = 0;
-    int saved = 0;
-    bool copying = false;
-    std::exception_ptr failure; // written by the copier, read once it has finished
-    std::atomic<bool> cancel{false};
-    // Its one thread serves every copy of the save. Last, so that it goes first: going, it
-    // waits for the copy under way, which writes into the members above.
-    QThreadPool copier;
-};
 
 namespace {
 // The results list. Moving to another row with the keyboard chooses it, as a click does; a
@@ -152,10 +132,7 @@ void ResultsWindow::connectControls()
 
 ResultsWindow::~ResultsWindow()
 {
-    if (m_save) {
-        m_save->cancel = true;
-        m_save->copier.waitForDone();
-    }
+    delete m_save;
 }
 
 void ResultsWindow::layoutControls()
@@ -247,18 +224,11 @@ void ResultsWindow::showMessage(const QString &text, MessageIcon icon)
     showPlainMessage(m_context.seams.messages, this, text, icon);
 }
 
-static TrappingHandler saveHandler(MessageBoxes &messages, QWidget *window)
-{
-    return TrappingHandler(
-        messages, window,
-        handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton6_Click")));
-}
-
 void ResultsWindow::PushButton6_Click()
 {
     if (m_save || m_shuttingDown)
         return;
-    TrappingHandler handler = saveHandler(m_context.seams.messages, this);
+    TrappingHandler handler = saveResultsHandler(m_context.seams.messages, this);
     const QString folder = Text1->text();
     if (handler.test(106, [&] { return !outputFolderExists(folder); })) {
         handler.step(108,
@@ -267,76 +237,25 @@ void ResultsWindow::PushButton6_Click()
     }
     int count = 0;
     handler.step(110, [&] { count = m_results->count(); });
-    m_save = std::make_unique<SaveJob>();
-    m_save->folder = folder;
-    m_save->total = count;
-    m_savePointer->setValue(PointerHourglass);
-    emit saveStarted();
-    startNextCopy();
-}
-
-void ResultsWindow::startNextCopy()
-{
-    // The program may have been asked to end meanwhile, even while a report was open.
-    if (m_shuttingDown) {
+    m_save = new SaveJob(*m_results, m_context.seams.messages, this, folder, count, this);
+    connect(m_save, &SaveJob::finished, this, &ResultsWindow::showSaveDone);
+    connect(m_save, &SaveJob::stopped, this, [this] {
         endSave();
         finishShutDown();
-        return;
-    }
-    SaveJob &job = *m_save;
-    if (job.next < job.total) {
-        TrappingHandler handler = saveHandler(m_context.seams.messages, this);
-        QString destination;
-        handler.step(127, [&] {
-            // A folder text ending in "/" doubles the separator; the file system reads it as one.
-            destination = job.folder + QLatin1Char('/') + m_results->displayName(job.next);
-        });
-        const QString source = m_results->workPath(job.next);
-        const bool first = job.next == 0;
-        job.copying = true;
-        const QFuture<void> copying =
-            QtConcurrent::run(&job.copier, [&job, source, destination, first] {
-                try {
-                    // A save killed half-way left its temporary file; this program's own to
-                    // remove.
-                    if (first)
-                        removeAbandonedPartialCopies(job.folder);
-                    saveResultCopy(source, destination, &job.cancel);
-                } catch (...) {
-                    job.failure = std::current_exception();
-                }
-            });
-        whenFinished(this, copying, [this] { copyFinished(); });
-        return;
-    }
-    const int saved = job.saved;
-    const int total = job.total;
-    const QString folder = job.folder;
+    });
+    m_savePointer->setValue(PointerHourglass);
+    emit saveStarted();
+    m_save->start();
+}
+
+void ResultsWindow::showSaveDone(int saved, int total, const QString &folder)
+{
     endSave();
     // Told before the box, which waits for the user: the work is over already.
     emit saveFinished(saved, total, folder);
-    saveHandler(m_context.seams.messages, this).step(132, [&] {
+    saveResultsHandler(m_context.seams.messages, this).step(132, [&] {
         showMessage(tr("Done."), MessageIcon::None);
     });
-}
-
-void ResultsWindow::copyFinished()
-{
-    SaveJob &job = *m_save;
-    job.copying = false;
-    const std::exception_ptr failure = std::exchange(job.failure, nullptr);
-    if (!m_shuttingDown) {
-        // The report of a failed copy is dismissed before the next copy starts.
-        TrappingHandler handler = saveHandler(m_context.seams.messages, this);
-        if (handler.step(128, [&] {
-                if (failure)
-                    std::rethrow_exception(failure);
-            }))
-            ++job.saved;
-        handler.step(130, [] {});
-    }
-    ++job.next;
-    startNextCopy();
 }
 
 void ResultsWindow::PushButton7_Click()
@@ -384,7 +303,9 @@ void ResultsWindow::PushButton8_Click()
 
 void ResultsWindow::endSave()
 {
-    m_save.reset();
+    // Called from the job's own signal: it goes once that is over.
+    m_save->deleteLater();
+    m_save = nullptr;
     m_savePointer->setValue(PointerDefault);
 }
 
@@ -396,7 +317,7 @@ void ResultsWindow::shutDown(bool keepWorkFiles)
     m_keepWorkFiles = keepWorkFiles;
     // A copy that runs stops at its next chunk and finishes the shut-down when it is gone.
     if (m_save)
-        m_save->cancel = true;
+        m_save->stop();
     connect(
         WindowsMediaPlayer1, &PlayerWidget::released, this,
         [this] {
@@ -410,7 +331,7 @@ void ResultsWindow::shutDown(bool keepWorkFiles)
 void ResultsWindow::finishShutDown()
 {
     // A copy that runs must stop first; a save whose report is open has nothing left to write.
-    if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->copying))
+    if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->isCopying()))
         return;
     m_shutDownFinished = true;
     for (const QString &path : m_results->workPaths()) {

@@ -14,8 +14,8 @@ class QModelIndex;
 class QPushButton;
 class QTreeView;
 class ResultsModel;
+class SaveJob;
 class WindowPointer;
-struct SaveJob;
 
 // The results window: converted files, the player, the output folder, saving and going back.
 class ResultsWindow : public QWidget {
@@ -83,16 +83,15 @@ private:
     void connectControls();
     void layoutControls();
     void showMessage(const QString &text, MessageIcon icon);
-    void startNextCopy();
-    void copyFinished();
-    void finishShutDown();
+    void showSaveDone(int saved, int total, const QString &folder);
     void endSave();
+    void finishShutDown();
 
     AppContext m_context;
     QWidget *m_mainWindow;
     ResultsModel *m_results = nullptr;
     WindowPointer *m_savePointer = nullptr;
-    std::unique_ptr<SaveJob> m_save;
+    SaveJob *m_save = nullptr;
     bool m_settingStoreFailed = false;
     bool m_shuttingDown = false;
     bool m_playerReleased = false;
