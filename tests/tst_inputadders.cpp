@@ -77,6 +77,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<FakeSeams> m_seams;
     std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<QAbstractItemModelTester> m_listTester;
 };
 
 void TestInputAdders::init()
@@ -87,11 +88,14 @@ void TestInputAdders::init()
     QVERIFY(m_tree->isValid() && m_program->isValid());
     m_seams = std::make_unique<FakeSeams>();
     m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+    m_listTester = std::make_unique<QAbstractItemModelTester>(
+        &m_form->inputList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     makeTree();
 }
 
 void TestInputAdders::cleanup()
 {
+    m_listTester.reset();
     m_form.reset();
     m_seams.reset();
     m_program.reset();
@@ -396,8 +400,6 @@ void TestInputAdders::changesDuringWalk()
 {
     QFETCH(QString, change);
     QFETCH(QStringList, expected);
-    QAbstractItemModelTester checker(&m_form->inputList(),
-                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_form->inputList().AddInputFile(tree("R/first"));
     m_form->inputList().AddInputFile(tree("R/second"));
     bool changed = false;
@@ -432,8 +434,6 @@ void TestInputAdders::changesDuringWalk()
 
 void TestInputAdders::secondAddDuringWalk()
 {
-    QAbstractItemModelTester checker(&m_form->inputList(),
-                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     int picks = 0;
     m_seams->folders.onPicked = [&] {
         if (++picks == 1)

@@ -9,6 +9,7 @@
 #include "util/fileutil.h"
 #include "widgets/windowroutines.h"
 
+#include <QAbstractItemModelTester>
 #include <QAudioOutput>
 #include <QDialog>
 #include <QDirIterator>
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<FakeSeams> m_seams;
     std::unique_ptr<QWidget> m_mainWindow;
     std::unique_ptr<ResultsWindow> m_form;
+    std::unique_ptr<QAbstractItemModelTester> m_resultsTester;
     int m_workCounter = 0;
 };
 
@@ -114,10 +116,13 @@ void TestResultsWindow::init()
     m_mainWindow = std::make_unique<QWidget>();
     m_form = std::make_unique<ResultsWindow>(m_seams->context(m_programFolder->path()),
                                              m_mainWindow.get());
+    m_resultsTester = std::make_unique<QAbstractItemModelTester>(
+        &m_form->results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void TestResultsWindow::cleanup()
 {
+    m_resultsTester.reset();
     m_form.reset();
     m_mainWindow.reset();
     m_seams.reset();

@@ -293,7 +293,7 @@ void TestWorkFolder::leftoversBeyondRunFolders()
             QVERIFY(other.waitForFinished());
         }
     } else if (left == QLatin1String("reused")) {
-        // Made an hour ago by a process whose number went to one that started only now.
+        // Made a minute ago by a process whose number went to one that started only now.
         other.start(sleep, {QStringLiteral("30")});
         QVERIFY(other.waitForStarted());
         candidates << privateWorkFolder(base.path()) +
@@ -327,8 +327,8 @@ void TestWorkFolder::leftoversBeyondRunFolders()
         }
     }
     if (left == QLatin1String("reused")) {
-        const timespec anHourAgo{::time(nullptr) - 3600, 0};
-        const timespec times[2] = {anHourAgo, anHourAgo};
+        const timespec aMinuteAgo{::time(nullptr) - 60, 0};
+        const timespec times[2] = {aMinuteAgo, aMinuteAgo};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(candidates[0]).constData(), times, 0) == 0);
     }
 

@@ -18,6 +18,7 @@
 #include "widgets/appicon.h"
 #include "widgets/screenfit.h"
 #include "widgets/textprogressbar.h"
+#include "widgets/windowcontrols.h"
 #include "widgets/windowroutines.h"
 
 #include <QCloseEvent>
@@ -51,18 +52,11 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     ListView1->setAccessibleName(tr("Files to convert"));
     ListView1->setAccessibleDescription(ListView1->toolTip());
 
-    auto makeButton = [this](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QLatin1String(name));
-        // Enter presses the focused button, as Space does.
-        button->setAutoDefault(true);
-        return button;
-    };
-    PushButton1 = makeButton("PushButton1", tr("Add WMV File(s)"));
-    PushButton3 = makeButton("PushButton3", tr("Add All WMV File(s) In Folder"));
-    PushButton6 = makeButton("PushButton6", tr("Clear List"));
-    PushButton7 = makeButton("PushButton7", tr("Load Sample/Example Files"));
-    PushButton2 = makeButton("PushButton2", tr("Start Converting"));
+    PushButton1 = makeWindowButton(this, "PushButton1", tr("Add WMV File(s)"));
+    PushButton3 = makeWindowButton(this, "PushButton3", tr("Add All WMV File(s) In Folder"));
+    PushButton6 = makeWindowButton(this, "PushButton6", tr("Clear List"));
+    PushButton7 = makeWindowButton(this, "PushButton7", tr("Load Sample/Example Files"));
+    PushButton2 = makeWindowButton(this, "PushButton2", tr("Start Converting"));
 
     ProgressBar1 = new TextProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -317,11 +311,7 @@ QString MainWindow::progressDetail(const BatchProgress &progress)
 void MainWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
-    // On a screen of other dots per inch the column keeps its width in twips, the user's too.
-    QHeaderView *header = ListView1->header();
-    if (m_layoutDpi > 0 && dpi != m_layoutDpi)
-        header->resizeSection(0, qRound(header->sectionSize(0) * dpi / m_layoutDpi));
-    m_layoutDpi = dpi;
+    m_columnRescaler.rescale(ListView1->header(), dpi);
     // On a screen too short for the window, the list gives up height (down to a few rows), so
     // the buttons and the progress bar stay on screen.
     const QRect list = twipsRect(120, 120, 7800, 2295, dpi);

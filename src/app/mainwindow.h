@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seams.h"
+#include "widgets/windowcontrols.h"
 
 #include <QWidget>
 #include <memory>
@@ -127,5 +128,5 @@ private:
     Ending m_endingKind = Ending::ChosenByTheUser;
     bool m_runStopped = false;
     bool m_resultsShutDown = false;
-    double m_layoutDpi = 0; // of the last layout
+    ColumnRescaler m_columnRescaler;
 };

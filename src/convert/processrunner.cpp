@@ -1,10 +1,9 @@
 #include "convert/processrunner.h"
 
+#include "convert/processtable.h"
 #include "util/systemerror.h"
 #include "util/whenfinished.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -84,20 +83,9 @@ bool groupHasMembers(pid_t group)
 // counted. Only /proc tells a zombie from a running member.
 bool groupRuns(pid_t group)
 {
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        QFile stat(it.next() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its end.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() < 3 || fields[2].toLongLong() != group)
-            continue;
-        if (fields[0] != "Z" && fields[0] != "X")
+    for (const qint64 pid : listedProcesses()) {
+        const std::optional<ProcessStatus> status = readProcessStatus(pid);
+        if (status && status->group == group && !status->hasEnded())
             return true;
     }
     return false;

@@ -319,6 +319,49 @@ void writeInPlace(int in, const QString &source, const QString &destination,
     }
 }
 
+// The checks before a copy. They look at the destination entry itself (`entry`, when
+// `present`): a link there is only a name to replace, and whatever it points to is never looked
+// at, opened or written.
+void refuseUnsafeDestination(const QString &source, const QString &destination,
+                             const struct stat &entry, bool present)
+{
+    if (!QFileInfo(source).isFile())
+        throw QuenlideError(
+            QCoreApplication::translate("ResultSaver", "File not found: %1").arg(source));
+    if (present && S_ISDIR(entry.st_mode))
+        throw QuenlideError(QCoreApplication::translate(
+                                "ResultSaver", "Cannot replace %1: a folder of that name exists.")
+                                .arg(destination));
+    // A read-only file is the user's: renaming over it would ignore that. A link has no
+    // permissions of its own, so it is replaced.
+    if (present && !S_ISLNK(entry.st_mode) &&
+        ::access(QFile::encodeName(destination).constData(), W_OK) != 0 && errno == EACCES)
+        throw QuenlideError(
+            QCoreApplication::translate("ResultSaver", "Permission denied: %1").arg(destination));
+    // Output folder = work folder, or a hard link to the work file: the result's own name.
+    if (isSameFile(source, destination))
+        throw QuenlideError(
+            QCoreApplication::translate("ResultSaver",
+                                        "%1 is the converted file itself; it was left as it is.")
+                .arg(destination));
+}
+
+// Gives the complete copy `copy` the destination's name `target`.
+void renameIntoPlace(TemporaryCopy &copy, const QByteArray &target, const QString &destination)
+{
+    // The lock stays until the copy has its final name, so no other save takes it for abandoned.
+    copy.lock = ::fcntl(copy.fd, F_DUPFD_CLOEXEC, 0);
+    if (copy.lock < 0)
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
+    const int fd = std::exchange(copy.fd, -1);
+    if (::close(fd) != 0)
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
+    // rename(2) replaces the entry, whatever it is, and never follows a link there.
+    if (::rename(copy.name.constData(), target.constData()) != 0)
+        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
+    copy.name.clear();
+}
+
 } // namespace
 
 void removeAbandonedPartialCopies(const QString &folder)
@@ -329,30 +372,10 @@ void removeAbandonedPartialCopies(const QString &folder)
 void saveResultCopy(const QString &source, const QString &destination,
                     const std::atomic<bool> *cancel)
 {
-    if (!QFileInfo(source).isFile())
-        throw QuenlideError(
-            QCoreApplication::translate("ResultSaver", "File not found: %1").arg(source));
     const QByteArray target = QFile::encodeName(destination);
-    // The checks look at the destination entry itself: a link there is only a name to replace,
-    // and whatever it points to is never looked at, opened or written.
     struct stat entry {};
     const bool present = ::lstat(target.constData(), &entry) == 0;
-    if (present && S_ISDIR(entry.st_mode))
-        throw QuenlideError(QCoreApplication::translate(
-                                "ResultSaver", "Cannot replace %1: a folder of that name exists.")
-                                .arg(destination));
-    // A read-only file is the user's: renaming over it would ignore that. A link has no
-    // permissions of its own, so it is replaced.
-    if (present && !S_ISLNK(entry.st_mode) && ::access(target.constData(), W_OK) != 0 &&
-        errno == EACCES)
-        throw QuenlideError(
-            QCoreApplication::translate("ResultSaver", "Permission denied: %1").arg(destination));
-    // Output folder = work folder, or a hard link to the work file: the result's own name.
-    if (isSameFile(source, destination))
-        throw QuenlideError(
-            QCoreApplication::translate("ResultSaver",
-                                        "%1 is the converted file itself; it was left as it is.")
-                .arg(destination));
+    refuseUnsafeDestination(source, destination, entry, present);
 
     const QByteArray from = QFile::encodeName(source);
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
@@ -380,15 +403,5 @@ void saveResultCopy(const QString &source, const QString &destination,
 
     // Only a complete copy on the disk may take the destination's name.
     copyAndSync(in, copy.fd, source, destination, cancel);
-    // The lock stays until the copy has its final name, so no other save takes it for abandoned.
-    copy.lock = ::fcntl(copy.fd, F_DUPFD_CLOEXEC, 0);
-    if (copy.lock < 0)
-        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
-    const int fd = std::exchange(copy.fd, -1);
-    if (::close(fd) != 0)
-        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
-    // rename(2) replaces the entry, whatever it is, and never follows a link there.
-    if (::rename(copy.name.constData(), target.constData()) != 0)
-        failWith(errno, QT_TRANSLATE_NOOP("ResultSaver", "Cannot write %1: %2"), destination);
-    copy.name.clear();
+    renameIntoPlace(copy, target, destination);
 }

@@ -4,14 +4,15 @@
 #include "results/playerwidget.h"
 #include "results/resultsaver.h"
 #include "results/resultsmodel.h"
+#include "results/savejob.h"
 #include "settings/errorreport.h"
 #include "settings/settings.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
-#include "util/whenfinished.h"
 #include "widgets/accessaids.h"
 #include "widgets/appicon.h"
 #include "widgets/screenfit.h"
+#include "widgets/windowcontrols.h"
 #include "widgets/windowroutines.h"
 
 #include <QCloseEvent>
@@ -24,30 +25,10 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <functional>
 
 static const QString kOutputFolderKey = QStringLiteral("Output Folder");
-
-// One "Save Results": the results go one at a time, copied on a thread of the save's own, so
-// the window keeps drawing and answering while gigabytes are written.
-struct SaveJob {
-    SaveJob() { copier.setMaxThreadCount(1); }
-
-    QString folder;
-    int total = 0;
-    int next = 0;
-    int saved = 0;
-    bool copying = false;
-    std::exception_ptr failure; // written by the copier, read once it has finished
-    std::atomic<bool> cancel{false};
-    // Its one thread serves every copy of the save. Last, so that it goes first: going, it
-    // waits for the copy under way, which writes into the members above.
-    QThreadPool copier;
-};
 
 namespace {
 // The results list. Moving to another row with the keyboard chooses it, as a click does; a
@@ -76,6 +57,24 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     setWindowTitle(tr("Preview"));
     setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
 
+    createList();
+    WindowsMediaPlayer1 = new PlayerWidget(this);
+    WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
+    Frame1 = new QGroupBox(tr("Save Result(s) To This Folder"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    createButtons();
+    setUpAccessibility();
+
+    layoutControls();
+    // Fitted again when the window goes to another screen or its screen changes.
+    new ScreenFit(this, [this] { layoutControls(); });
+    connectControls();
+}
+
+void ResultsWindow::createList()
+{
     auto *list = new ResultsListView(this);
     list->onKeyboardChoice = [this](int row) { ListView1_ItemClick(row); };
     ListView1 = list;
@@ -92,33 +91,22 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The column keeps the width it is given, as the input list's does; the rest stays empty.
     ListView1->header()->setStretchLastSection(false);
+}
 
-    WindowsMediaPlayer1 = new PlayerWidget(this);
-    WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
-
-    Frame1 = new QGroupBox(tr("Save Result(s) To This Folder"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Text1 = new QLineEdit(Frame1);
-    Text1->setObjectName(QStringLiteral("Text1"));
-
-    const QFont buttonFont = [] {
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(11.25);
-        font.setBold(true);
-        return font;
-    }();
-    auto makeButton = [&](QWidget *parentWidget, const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, parentWidget);
-        button->setObjectName(QLatin1String(name));
+void ResultsWindow::createButtons()
+{
+    PushButton7 = makeWindowButton(Frame1, "PushButton7", tr("..."));
+    PushButton8 = makeWindowButton(this, "PushButton8", tr("< Back"));
+    PushButton6 = makeWindowButton(this, "PushButton6", tr("Save Results"));
+    QFont buttonFont(QStringLiteral("Arial"));
+    buttonFont.setPointSizeF(11.25);
+    buttonFont.setBold(true);
+    for (QPushButton *button : {PushButton7, PushButton8, PushButton6})
         button->setFont(buttonFont);
-        // Enter presses the focused button, as Space does.
-        button->setAutoDefault(true);
-        return button;
-    };
-    PushButton7 = makeButton(Frame1, "PushButton7", tr("..."));
-    PushButton8 = makeButton(this, "PushButton8", tr("< Back"));
-    PushButton6 = makeButton(this, "PushButton6", tr("Save Results"));
+}
 
+void ResultsWindow::setUpAccessibility()
+{
     // Names for assistive technology where the caption is punctuation or missing.
     ListView1->setAccessibleName(tr("Converted files"));
     Text1->setAccessibleName(tr("Output folder"));
@@ -129,11 +117,10 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
     PlayerControls *controls = WindowsMediaPlayer1->controls();
     setTabChain({ListView1, controls->playButton(), controls->stopButton(), controls->seekSlider(),
                  controls->volumeSlider(), Text1, PushButton7, PushButton8, PushButton6});
+}
 
-    layoutControls();
-    // Fitted again when the window goes to another screen or its screen changes.
-    new ScreenFit(this, [this] { layoutControls(); });
-
+void ResultsWindow::connectControls()
+{
     connect(PushButton6, &QPushButton::clicked, this, &ResultsWindow::PushButton6_Click);
     connect(PushButton7, &QPushButton::clicked, this, &ResultsWindow::PushButton7_Click);
     connect(PushButton8, &QPushButton::clicked, this, &ResultsWindow::PushButton8_Click);
@@ -145,20 +132,13 @@ ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWi
 
 ResultsWindow::~ResultsWindow()
 {
-    if (m_save) {
-        m_save->cancel = true;
-        m_save->copier.waitForDone();
-    }
+    delete m_save;
 }
 
 void ResultsWindow::layoutControls()
 {
     const double dpi = windowDpi(this);
-    // On a screen of other dots per inch the column keeps its width in twips, the user's too.
-    QHeaderView *header = ListView1->header();
-    if (m_layoutDpi > 0 && dpi != m_layoutDpi)
-        header->resizeSection(0, qRound(header->sectionSize(0) * dpi / m_layoutDpi));
-    m_layoutDpi = dpi;
+    m_columnRescaler.rescale(ListView1->header(), dpi);
     // Where the window is taller than the screen allows, the picture gives up height first and
     // the list after it, down to what keeps them usable; every control stays on screen.
     const QRect list = twipsRect(120, 120, 7800, 1815, dpi);
@@ -244,18 +224,11 @@ void ResultsWindow::showMessage(const QString &text, MessageIcon icon)
     showPlainMessage(m_context.seams.messages, this, text, icon);
 }
 
-static TrappingHandler saveHandler(MessageBoxes &messages, QWidget *window)
-{
-    return TrappingHandler(
-        messages, window,
-        handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton6_Click")));
-}
-
 void ResultsWindow::PushButton6_Click()
 {
     if (m_save || m_shuttingDown)
         return;
-    TrappingHandler handler = saveHandler(m_context.seams.messages, this);
+    TrappingHandler handler = saveResultsHandler(m_context.seams.messages, this);
     const QString folder = Text1->text();
     if (handler.test(106, [&] { return !outputFolderExists(folder); })) {
         handler.step(108,
@@ -264,75 +237,25 @@ void ResultsWindow::PushButton6_Click()
     }
     int count = 0;
     handler.step(110, [&] { count = m_results->count(); });
-    m_save = std::make_unique<SaveJob>();
-    m_save->folder = folder;
-    m_save->total = count;
-    m_savePointer->setValue(PointerHourglass);
-    emit saveStarted();
-    startNextCopy();
-}
-
-void ResultsWindow::startNextCopy()
-{
-    // The program may have been asked to end while the copy ran.
-    if (m_shuttingDown) {
+    m_save = new SaveJob(*m_results, m_context.seams.messages, this, folder, count, this);
+    connect(m_save, &SaveJob::finished, this, &ResultsWindow::showSaveDone);
+    connect(m_save, &SaveJob::stopped, this, [this] {
         endSave();
         finishShutDown();
-        return;
-    }
-    SaveJob &job = *m_save;
-    if (job.next < job.total) {
-        TrappingHandler handler = saveHandler(m_context.seams.messages, this);
-        QString destination;
-        handler.step(127, [&] {
-            // A folder text ending in "/" doubles the separator; the file system reads it as one.
-            destination = job.folder + QLatin1Char('/') + m_results->displayName(job.next);
-        });
-        const QString source = m_results->workPath(job.next);
-        const bool first = job.next == 0;
-        job.copying = true;
-        const QFuture<void> copying =
-            QtConcurrent::run(&job.copier, [&job, source, destination, first] {
-                try {
-                    // A save killed half-way left its temporary file; this program's own to
-                    // remove.
-                    if (first)
-                        removeAbandonedPartialCopies(job.folder);
-                    saveResultCopy(source, destination, &job.cancel);
-                } catch (...) {
-                    job.failure = std::current_exception();
-                }
-            });
-        whenFinished(this, copying, [this] { copyFinished(); });
-        return;
-    }
-    const int saved = job.saved;
-    const int total = job.total;
-    const QString folder = job.folder;
+    });
+    m_savePointer->setValue(PointerHourglass);
+    emit saveStarted();
+    m_save->start();
+}
+
+void ResultsWindow::showSaveDone(int saved, int total, const QString &folder)
+{
     endSave();
     // Told before the box, which waits for the user: the work is over already.
     emit saveFinished(saved, total, folder);
-    saveHandler(m_context.seams.messages, this).step(132, [&] {
+    saveResultsHandler(m_context.seams.messages, this).step(132, [&] {
         showMessage(tr("Done."), MessageIcon::None);
     });
-}
-
-void ResultsWindow::copyFinished()
-{
-    SaveJob &job = *m_save;
-    job.copying = false;
-    const std::exception_ptr failure = std::exchange(job.failure, nullptr);
-    if (!m_shuttingDown) {
-        TrappingHandler handler = saveHandler(m_context.seams.messages, this);
-        if (handler.step(128, [&] {
-                if (failure)
-                    std::rethrow_exception(failure);
-            }))
-            ++job.saved;
-        handler.step(130, [] {});
-    }
-    ++job.next;
-    startNextCopy();
 }
 
 void ResultsWindow::PushButton7_Click()
@@ -385,7 +308,9 @@ void ResultsWindow::PushButton8_Click()
 
 void ResultsWindow::endSave()
 {
-    m_save.reset();
+    // Called from the job's own signal: it goes once that is over.
+    m_save->deleteLater();
+    m_save = nullptr;
     m_savePointer->setValue(PointerDefault);
 }
 
@@ -397,7 +322,7 @@ void ResultsWindow::shutDown(bool keepWorkFiles)
     m_keepWorkFiles = keepWorkFiles;
     // A copy that runs stops at its next chunk and finishes the shut-down when it is gone.
     if (m_save)
-        m_save->cancel = true;
+        m_save->stop();
     connect(
         WindowsMediaPlayer1, &PlayerWidget::released, this,
         [this] {
@@ -411,7 +336,7 @@ void ResultsWindow::shutDown(bool keepWorkFiles)
 void ResultsWindow::finishShutDown()
 {
     // A copy that runs must stop first.
-    if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->copying))
+    if (m_shutDownFinished || !m_playerReleased || (m_save && m_save->isCopying()))
         return;
     m_shutDownFinished = true;
     for (const QString &path : m_results->workPaths()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seams.h"
+#include "widgets/windowcontrols.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -14,8 +15,8 @@ class QPushButton;
 class QTreeView;
 class ResultsModel;
 class TrappingHandler;
+class SaveJob;
 class WindowPointer;
-struct SaveJob;
 
 // The results window: converted files, the player, the output folder, saving and going back.
 class ResultsWindow : public QWidget {
@@ -77,23 +78,26 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createList();
+    void createButtons();
+    void setUpAccessibility();
+    void connectControls();
     void layoutControls();
     void takePickedFolder(TrappingHandler &handler, const QString &answer);
     void showMessage(const QString &text, MessageIcon icon);
-    void startNextCopy();
-    void copyFinished();
-    void finishShutDown();
+    void showSaveDone(int saved, int total, const QString &folder);
     void endSave();
+    void finishShutDown();
 
     AppContext m_context;
     QWidget *m_mainWindow;
     ResultsModel *m_results = nullptr;
     WindowPointer *m_savePointer = nullptr;
-    std::unique_ptr<SaveJob> m_save;
+    SaveJob *m_save = nullptr;
     bool m_settingStoreFailed = false;
     bool m_shuttingDown = false;
     bool m_playerReleased = false;
     bool m_shutDownFinished = false;
     bool m_keepWorkFiles = false;
-    double m_layoutDpi = 0; // of the last layout
+    ColumnRescaler m_columnRescaler;
 };
