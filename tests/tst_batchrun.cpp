@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "asfheader.h"
 #include "convert/batchrun.h"
+#include "convert/convertercommand.h"
 #include "convert/convertersandbox.h"
 #include "convert/runrecord.h"
 #include "convert/workfolder.h"

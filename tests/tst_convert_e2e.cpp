@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
+#include "convert/convertercommand.h"
 #include "convert/convertersandbox.h"
 #include "convert/partialconversion.h"
 #include "convert/sourcedeclaration.h"

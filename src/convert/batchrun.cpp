@@ -1,79 +1,30 @@
 #include "convert/batchrun.h"
 
+#include "convert/convertercommand.h"
+#include "convert/instancerunfolders.h"
+#include "convert/openedsource.h"
 #include "convert/partialconversion.h"
 #include "convert/processrunner.h"
+#include "convert/resultnames.h"
+#include "convert/runrecord.h"
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
 #include "util/fileutil.h"
 #include "util/systemerror.h"
-#include "util/whenfinished.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-QString converterPath(const QString &programFolder)
-{
-    const QString beside = programFolder + QStringLiteral("/ffmpeg");
-    const QFileInfo info(beside);
-    if (info.isFile() && info.isExecutable())
-        return beside;
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    return onPath.isEmpty() ? beside : onPath;
-}
-
-QStringList converterArguments(const QString &sourcePath, const QString &workPath)
-{
-    return {QStringLiteral("-i"),
-            sourcePath,
-            QStringLiteral("-b"),
-            QStringLiteral("600"),
-            QStringLiteral("-vcodec"),
-            QStringLiteral("mpeg4"),
-            QStringLiteral("-ab"),
-            QStringLiteral("128"),
-            QStringLiteral("-acodec"),
-            QStringLiteral("aac"),
-            workPath};
-}
-
-QString displayNameFor(const QString &sourcePath)
-{
-    return StripExtension(FileNameFromPath(sourcePath)) + QStringLiteral(".mp4");
-}
-
-QString uniqueDisplayName(const QString &displayName, QSet<QString> &taken)
-{
-    const QString stem = displayName.chopped(4); // without ".mp4"
-    QString name = displayName;
-    for (int number = 2; taken.contains(name.toCaseFolded()); ++number)
-        name = stem + QStringLiteral(" (%1).mp4").arg(number);
-    taken.insert(name.toCaseFolded());
-    return name;
-}
 
 namespace {
 
-bool sameTime(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // Says on standard error why every source failed, which the run's one message box does not,
 // in the plain words the error report box uses.
-void tellCause(const QString &what, const QString &cause)
+void warnWhyAllSourcesFail(const QString &what, const QString &cause)
 {
     if (cause.isEmpty())
         qWarning("Quenlide: %s.", qUtf8Printable(what));
@@ -83,109 +34,23 @@ void tellCause(const QString &what, const QString &cause)
 
 } // namespace
 
-bool looksLikeText(const QByteArray &head)
-{
-    for (const char c : head) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r')
-            return false;
-    }
-    return true;
-}
-
-OpenedSource::OpenedSource(const QString &sourcePath) : m_path(QFile::encodeName(sourcePath))
-{
-    const QByteArray &path = m_path;
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return;
-    m_found = true;
-    m_checked = info;
-    m_refusal = Refusal::NotAFile;
-    if (!S_ISREG(info.st_mode))
-        return;
-    // Not blocking: should a pipe have been put in its place meanwhile, it is not waited for.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        m_refusal = Refusal::None;
-        return;
-    }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    m_fd = fd;
-    m_checked = info;
-    // A write shows here even when its writer puts the times back, and so does the file being
-    // moved (another put in its place for a while, then it back), while a change of metadata
-    // alone (a tag, the permissions) does not; stat cannot tell these apart.
-    m_writeWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_writeWatch >= 0 &&
-        ::inotify_add_watch(m_writeWatch, QByteArray("/proc/self/fd/" + QByteArray::number(fd)),
-                            IN_MODIFY | IN_MOVE_SELF) < 0) {
-        ::close(m_writeWatch);
-        m_writeWatch = -1;
-    }
-    QByteArray head(kSourceHeadBytes, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < head.size()) {
-        const ssize_t got = ::read(fd, head.data() + filled, size_t(head.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            m_refusal = Refusal::None;
-            return;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    head.truncate(filled);
-    m_refusal = head.isEmpty()        ? Refusal::Empty
-                : looksLikeText(head) ? Refusal::Text
-                                      : Refusal::None;
-}
-
-OpenedSource::~OpenedSource()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (m_writeWatch >= 0)
-        ::close(m_writeWatch);
-}
-
-bool OpenedSource::unchanged() const
-{
-    // Which file the name leads to now: another one put in its place shows here.
-    struct stat now {};
-    if (::stat(m_path.constData(), &now) != 0)
-        return !m_found;
-    if (!m_found || now.st_dev != m_checked.st_dev || now.st_ino != m_checked.st_ino)
-        return false;
-    // What became of the file that was checked: written in place, it shows here, whatever its
-    // name leads to meanwhile.
-    if (m_fd >= 0 && ::fstat(m_fd, &now) != 0)
-        return false;
-    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
-    if (m_writeWatch >= 0 && ::read(m_writeWatch, event, sizeof event) > 0)
-        m_written = true; // the event is read once; the answer must hold for every call
-    if (m_written)
-        return false;
-    return now.st_size == m_checked.st_size && sameTime(now.st_mtim, m_checked.st_mtim);
-}
-
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
                    Clock &clock, QString programFolder, QWidget *boxParent, QObject *parent)
     : QObject(parent), m_inputs(inputs), m_messages(messages), m_random(random), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_boxParent(boxParent),
-      m_runner(std::make_unique<ProcessRunner>()), m_sandbox(m_programFolder)
+      m_runner(std::make_unique<ProcessRunner>()),
+      m_runFolders(std::make_unique<InstanceRunFolders>()), m_sandbox(m_programFolder)
 {
     m_recordWriter.setMaxThreadCount(1);
+    connect(m_runFolders.get(), &InstanceRunFolders::allHandled, this,
+            &BatchRun::workFilesDiscarded);
+    connect(m_runFolders.get(), &InstanceRunFolders::unshownRunFound, this,
+            &BatchRun::unshownResultsFound);
     // Runs in the converter's process, on its copy of this object, before the converter starts.
     m_runner->setChildSetup([this] { m_confinement.apply(); });
     connect(m_runner.get(), &ProcessRunner::progressText, this, &BatchRun::progressTextChanged);
     connect(m_runner.get(), &ProcessRunner::finished, this, &BatchRun::converterEnded);
-    connect(m_runner.get(), &ProcessRunner::errorOutput, this, &BatchRun::converterSaid);
+    connect(m_runner.get(), &ProcessRunner::errorOutput, this, &BatchRun::readConverterOutput);
     connect(m_runner.get(), &ProcessRunner::stopped, this, &BatchRun::endStop);
     // Rows added while the run works join it; rows removed before their turn leave it.
     connect(m_inputs, &QAbstractItemModel::rowsInserted, this,
@@ -206,7 +71,7 @@ BatchRun::~BatchRun()
     // The converter goes before the folder it writes into, and so does the record's writer.
     m_runner.reset();
     m_recordWriter.waitForDone();
-    m_workAreas.clear();
+    m_runFolders.reset();
 }
 
 int BatchRun::rowCount() const
@@ -216,64 +81,39 @@ int BatchRun::rowCount() const
 
 void BatchRun::discardWorkFiles()
 {
-    m_discarded = true;
     // No record may come after its folder has gone.
     m_recordWriter.waitForDone();
-    QStringList bases{workFolderBase()};
-    for (const auto &area : m_workAreas) {
-        if (!bases.contains(area->base()))
-            bases.append(area->base());
-    }
-    m_workAreas.clear();
-    // Instances that ended while this one ran may have left theirs; the next start may be far.
-    // A slow temp folder holds up the pool, not the window.
-    const QFuture<void> reclaiming = QtConcurrent::run([bases, name = ownProgramName()] {
-        for (const QString &base : bases)
-            reclaimLeftovers(base, name);
-    });
-    whenFinished(this, reclaiming, [this] { emit workFilesDiscarded(); });
+    m_runFolders->removeAll();
 }
 
 QString BatchRun::workFolderIn(const QString &base)
 {
-    if (m_discarded)
+    if (m_runFolders->closed())
         return QString();
-    for (const auto &area : m_workAreas) {
-        // One removed from outside meanwhile (a temp cleaner) is replaced.
-        if (area->base() == base && QFileInfo(area->path()).isDir())
-            return area->path();
-    }
-    std::erase_if(m_workAreas, [](const auto &area) { return area->path().isEmpty(); });
-    // What dead instances left there goes meanwhile; the new folder is this one's own.
-    reclaimLeftoversInBackground(base);
-    m_workAreas.push_back(std::make_unique<WorkArea>(base));
-    const WorkArea &area = *m_workAreas.back();
-    if (area.path().isEmpty()) {
-        const QString error = area.error() != 0 ? systemErrorText(area.error()) : QString();
-        tellCause(QStringLiteral("no work folder can be made in %1").arg(base), error);
+    int errorNumber = 0;
+    const QString folder = m_runFolders->folderIn(base, errorNumber);
+    if (folder.isEmpty()) {
+        const QString error = errorNumber != 0 ? systemErrorText(errorNumber) : QString();
+        warnWhyAllSourcesFail(QStringLiteral("no work folder can be made in %1").arg(base), error);
         m_workFolderFailure = error.isEmpty()
                                   ? tr("no work folder can be made in %1").arg(base)
                                   : tr("no work folder can be made in %1: %2").arg(base, error);
     }
-    return area.path();
+    return folder;
 }
 
 void BatchRun::start()
 {
-    if (m_state != State::Idle || m_discarded)
+    if (m_state != State::Idle || m_runFolders->closed())
         return;
     m_state = State::Running;
     m_handler = std::make_unique<TrappingHandler>(
         m_messages, m_boxParent,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
     m_queue.clear();
-    m_current = -1;
-    m_doneBytes = 0;
-    m_sourceBytes = 0;
-    m_waitingBytes = 0;
-    m_unsized = 0;
+    m_timeLeft = TimeLeftEstimate();
     m_report = BatchReport();
-    m_takenNames.clear();
+    m_resultNames.clear();
     m_pendingWorkPath.clear();
     m_workFolderChosen = false;
     m_workFolderFailure.clear();
@@ -291,97 +131,32 @@ void BatchRun::start()
     m_handler->step(106, [] {});
     m_handler->step(108, [&] { takeRows(0, rowCount() - 1); });
     m_log.begin(lastRunLogPath(), m_sandbox.summary());
-    m_measured = false;
-    m_startedAtMs = m_clock.monotonicMs();
+    m_timeLeft.begin(m_clock.monotonicMs());
     m_startedAt = QDateTime::currentDateTime();
     walkRows();
 }
 
 void BatchRun::takeRows(int first, int last)
 {
-    const qsizetype from = m_queue.size();
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = m_inputs->index(row, 0);
-        m_queue.append({QPersistentModelIndex(index), index.data(Qt::DisplayRole).toString(),
-                        m_nextSerial++, -1});
-        emit fileStateChanged(m_queue.last().row, ConversionState::Waiting, -1, QString());
-    }
-    m_unsized += m_queue.size() - from;
-    readSizesOffThread(from);
-}
-
-void BatchRun::readSizesOffThread(qsizetype from)
-{
-    if (from >= m_queue.size())
-        return;
-    // On a network share a stat may take a while; thousands of them would freeze the window.
-    auto paths = std::make_shared<QStringList>();
-    for (qsizetype i = from; i < m_queue.size(); ++i)
-        paths->append(m_queue[i].path);
-    auto sizes = std::make_shared<QList<qint64>>();
-    const qint64 firstSerial = m_queue[from].serial;
-    const QFuture<void> reading = QtConcurrent::run([paths, sizes] {
-        for (const QString &path : std::as_const(*paths))
-            sizes->append(std::max<qint64>(QFileInfo(path).size(), 0));
-    });
-    whenFinished(this, reading, [this, sizes, firstSerial] {
-        for (qsizetype i = 0; i < sizes->size(); ++i) {
-            // Serials only grow: a file of an earlier run, or one removed, is not found.
-            const qint64 serial = firstSerial + i;
-            const auto file = std::lower_bound(
-                m_queue.begin(), m_queue.end(), serial,
-                [](const QueuedFile &queued, qint64 wanted) { return queued.serial < wanted; });
-            if (file == m_queue.end() || file->serial != serial || file->bytes >= 0)
-                continue;
-            file->bytes = sizes->at(i);
-            if (file - m_queue.begin() > m_current) {
-                --m_unsized;
-                m_waitingBytes += file->bytes;
-            }
-        }
-    });
+    for (const QPersistentModelIndex &row : m_queue.take(*m_inputs, first, last))
+        emit fileStateChanged(row, ConversionState::Waiting, -1, QString());
 }
 
 void BatchRun::dropRemovedRows()
 {
-    if (m_state != State::Running)
-        return;
-    // What is done, and the file under way, stay the run's: their results are kept.
-    const auto firstWaiting = m_queue.begin() + (m_current + 1);
-    const auto gone = std::remove_if(firstWaiting, m_queue.end(), [this](const QueuedFile &file) {
-        if (file.row.isValid())
-            return false;
-        if (file.bytes < 0)
-            --m_unsized;
-        else
-            m_waitingBytes -= file.bytes;
-        return true;
-    });
-    m_queue.erase(gone, m_queue.end());
-}
-
-bool BatchRun::advanceToNextFile()
-{
-    if (m_current + 1 >= m_queue.size())
-        return false;
-    const QueuedFile &file = m_queue[++m_current];
-    if (file.bytes < 0)
-        --m_unsized;
-    else
-        m_waitingBytes -= file.bytes;
-    m_sourceBytes = file.bytes;
-    return true;
+    if (m_state == State::Running)
+        m_queue.dropRemovedRows();
 }
 
 void BatchRun::setState(ConversionState state, int percent, const QString &note)
 {
-    emit fileStateChanged(m_queue[m_current].row, state, percent, note);
+    emit fileStateChanged(m_queue.currentRow(), state, percent, note);
 }
 
 void BatchRun::walkRows()
 {
     for (;;) {
-        if (!advanceToNextFile())
+        if (!m_queue.advance())
             break;
         QString program;
         QStringList arguments;
@@ -397,48 +172,62 @@ void BatchRun::walkRows()
             return;
         DeleteFileQuietly(std::exchange(m_pendingWorkPath, QString()));
         m_openedSource.reset();
-        account(FileOutcome::failure(m_sourcePath, tr("the converter could not be started")),
-                false);
+        recordOutcome(FileOutcome::failure(m_sourcePath, tr("the converter could not be started")),
+                      false);
     }
     endRun();
 }
 
 BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
 {
+    if (!beginRow())
+        return RowStep::Skip;
+    const std::optional<QString> workPath = chooseWorkPath();
+    if (!workPath) {
+        recordOutcome(FileOutcome::failure(m_sourcePath, m_workFolderFailure), false);
+        return RowStep::Skip;
+    }
+    m_handler->step(134, [&] { arguments = converterArguments(m_sourcePath, *workPath); });
+    m_handler->step(136, [&] { program = m_converter; });
+    if (!openSource())
+        return RowStep::Skip;
+    m_confinement = m_sandbox.prepare(program, m_openedSource->fd(), m_workFolder);
+    m_runner->setEnvironment(m_confinement.environment());
+    m_pendingWorkPath = *workPath;
+    return RowStep::Convert;
+}
+
+bool BatchRun::beginRow()
+{
     m_handler->step(110, [&] { emit pointerChanged(11); });
     m_handler->step(112, [&] {
         // The run's files are counted again here: files added or removed meanwhile count. The
         // bar holds whole numbers; a fraction is rounded half to even.
-        const double value = static_cast<double>(m_current + 1) / fileCount() * 100.0;
+        const double value = static_cast<double>(m_queue.current() + 1) / m_queue.count() * 100.0;
         emit progressValueChanged(static_cast<int>(std::nearbyint(value)));
     });
-    emit rowStarted(int(m_current), fileCount());
+    emit rowStarted(int(m_queue.current()), m_queue.count());
     // Whoever heard of the file's turn may have removed its row.
-    const QPersistentModelIndex row = m_queue[m_current].row;
+    const QPersistentModelIndex row = m_queue.currentRow();
     if (!row.isValid()) {
-        m_queue.removeAt(m_current--);
-        return RowStep::Skip;
+        m_queue.dropCurrent();
+        return false;
     }
     m_handler->step(114, [&] { m_sourcePath = row.data(Qt::DisplayRole).toString(); });
     setState(ConversionState::Converting);
-    tellProgress(-1);
+    reportProgress(-1);
+    return true;
+}
+
+std::optional<QString> BatchRun::chooseWorkPath()
+{
     QString extension;
     m_handler->step(116, [&] { extension = QStringLiteral("mp4"); });
-
     QString workPath;
     bool usable = true;
     bool taken = false;
     do {
-        QString name;
-        m_handler->step(118, [&] { name = QStringLiteral("tvorin"); });
-        for (int digitIndex = 0; digitIndex < 8; ++digitIndex) {
-            int digit = 0;
-            m_handler->step(122, [&] { m_random.seedFromTimeOfDay(); });
-            m_handler->step(124, [&] {
-                digit = std::clamp(static_cast<int>(m_random.next() * 9.0) + 1, 1, 9);
-            });
-            m_handler->step(126, [&] { name += QString::number(digit); });
-        }
+        const QString name = randomWorkName();
         m_handler->step(130, [&] {
             if (!m_workFolderChosen) {
                 m_workFolder = workFolderIn(workFolderBase());
@@ -452,63 +241,62 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
         taken = false;
         m_handler->step(132, [&] { taken = FileExists(workPath); });
     } while (taken);
-    if (!usable) {
-        account(FileOutcome::failure(m_sourcePath, m_workFolderFailure), false);
-        return RowStep::Skip;
-    }
-
-    m_handler->step(134, [&] { arguments = converterArguments(m_sourcePath, workPath); });
-    m_handler->step(136, [&] { program = m_converter; });
-    // Text is never a video: such a source fails as a corrupt one does, unconverted.
-    m_openedSource = std::make_unique<OpenedSource>(m_sourcePath);
-    m_sourceBytes = std::max<qint64>(m_openedSource->size(), 0);
-    if (!m_openedSource->mayBeVideo() && !m_sourceCheckSkipped) {
-        const auto refusal = m_openedSource->refusal();
-        account(FileOutcome::failure(
-                    m_sourcePath, refusal == OpenedSource::Refusal::Empty ? tr("the file is empty")
-                                  : refusal == OpenedSource::Refusal::Text
-                                      ? tr("not a video: the file holds plain text")
-                                      : tr("not an ordinary file")),
-                false);
-        return RowStep::Skip;
-    }
-    m_confinement = m_sandbox.prepare(program, m_openedSource->fd(), m_workFolder);
-    m_runner->setEnvironment(m_confinement.environment());
-    m_pendingWorkPath = workPath;
-    return RowStep::Convert;
+    if (!usable)
+        return std::nullopt;
+    return workPath;
 }
 
-void BatchRun::converterSaid(const QByteArray &bytes)
+QString BatchRun::randomWorkName()
+{
+    QString name;
+    m_handler->step(118, [&] { name = QStringLiteral("tvorin"); });
+    for (int digitIndex = 0; digitIndex < 8; ++digitIndex) {
+        int digit = 0;
+        m_handler->step(122, [&] { m_random.seedFromTimeOfDay(); });
+        m_handler->step(
+            124, [&] { digit = std::clamp(static_cast<int>(m_random.next() * 9.0) + 1, 1, 9); });
+        m_handler->step(126, [&] { name += QString::number(digit); });
+    }
+    return name;
+}
+
+bool BatchRun::openSource()
+{
+    // Text is never a video: such a source fails as a corrupt one does, unconverted.
+    m_openedSource = std::make_unique<OpenedSource>(m_sourcePath);
+    m_timeLeft.currentSized(m_openedSource->size());
+    if (m_openedSource->mayBeVideo() || m_sourceCheckSkipped)
+        return true;
+    const auto refusal = m_openedSource->refusal();
+    recordOutcome(
+        FileOutcome::failure(m_sourcePath, refusal == OpenedSource::Refusal::Empty
+                                               ? tr("the file is empty")
+                                           : refusal == OpenedSource::Refusal::Text
+                                               ? tr("not a video: the file holds plain text")
+                                               : tr("not an ordinary file")),
+        false);
+    return false;
+}
+
+void BatchRun::readConverterOutput(const QByteArray &bytes)
 {
     m_output.append(bytes);
     const double fraction = m_output.fraction();
     // A converter being stopped may still print; its file is no longer under way.
     if (fraction >= 0 && int(fraction * 100) != m_percentTold && m_state == State::Running) {
         m_percentTold = int(fraction * 100);
-        tellProgress(fraction);
+        reportProgress(fraction);
         setState(ConversionState::Converting, m_percentTold);
     }
 }
 
-void BatchRun::tellProgress(double fraction)
+void BatchRun::reportProgress(double fraction)
 {
-    if (fraction >= 0)
-        m_measured = true;
     BatchProgress progress;
-    progress.file = int(m_current + 1);
-    progress.files = fileCount();
+    progress.file = int(m_queue.current() + 1);
+    progress.files = m_queue.count();
     progress.fraction = fraction;
-    // By the sources' sizes: the bytes done so far against the time they took. Until the
-    // converter has told how far it is within a file, and every size is known, nothing here
-    // can be estimated.
-    const double done = m_doneBytes + std::max(fraction, 0.0) * double(m_sourceBytes);
-    const double total = double(m_doneBytes + std::max<qint64>(m_sourceBytes, 0) + m_waitingBytes);
-    const qint64 elapsedMs = m_clock.monotonicMs() - m_startedAtMs;
-    if (m_measured && m_unsized == 0 && m_sourceBytes >= 0 && done > 0 &&
-        elapsedMs >= kShortestEstimateMs && done >= 0.01 * total) {
-        const double left = std::max(0.0, total - done);
-        progress.secondsLeft = qint64(std::llround(double(elapsedMs) * left / done / 1000.0));
-    }
+    progress.secondsLeft = m_timeLeft.secondsLeft(fraction, m_clock.monotonicMs());
     emit progressed(progress);
 }
 
@@ -537,12 +325,9 @@ QString BatchRun::shortfallOf(const OpenedSource &source) const
         judgeConversion(readDeclaredSource(source.fd()), source.size(), m_output));
 }
 
-void BatchRun::account(FileOutcome outcome, bool withConverterOutput)
+void BatchRun::recordOutcome(FileOutcome outcome, bool withConverterOutput)
 {
-    // A failed file's bytes need no more time.
-    if (outcome.converted())
-        m_doneBytes += std::max<qint64>(m_sourceBytes, 0);
-    m_sourceBytes = 0;
+    m_timeLeft.fileEnds(outcome.converted());
     if (outcome.convertedInPart())
         setState(ConversionState::ConvertedInPart, -1, outcome.shortfall);
     else if (outcome.converted())
@@ -558,29 +343,11 @@ void BatchRun::writeRecord()
 {
     if (m_workFolder.isEmpty())
         return;
-    RunRecord record;
-    record.started = m_startedAt;
-    record.files.reserve(m_report.files.size() + m_queue.size() - m_current);
-    for (const FileOutcome &done : std::as_const(m_report.files)) {
-        RecordedFile file;
-        file.sourcePath = done.sourcePath;
-        file.state = done.convertedInPart() ? ConversionState::ConvertedInPart
-                     : done.converted()     ? ConversionState::Converted
-                                            : ConversionState::NotConverted;
-        file.note = done.converted() ? done.shortfall : done.cause;
-        if (done.converted()) {
-            file.displayName = done.displayName;
-            file.workName = QFileInfo(done.workPath).fileName();
-        }
-        record.files.append(file);
-    }
     // The file under way and those waiting: what the run still had to do.
-    for (qsizetype i = m_report.files.size() <= m_current ? m_current : m_current + 1;
-         i < m_queue.size(); ++i) {
-        RecordedFile file;
-        file.sourcePath = m_queue[i].path;
-        record.files.append(std::move(file));
-    }
+    const qsizetype current = m_queue.current();
+    RunRecord record =
+        runRecordOf(m_startedAt, m_report.files,
+                    m_queue.pathsFrom(m_report.files.size() <= current ? current : current + 1));
     // Written off the window's thread (a long list makes a large record), one after another in
     // the order they were made.
     m_recordWriter.start([folder = m_workFolder, record = std::move(record)]() mutable {
@@ -594,75 +361,34 @@ void BatchRun::writeRecord()
 
 void BatchRun::keepFinishedResults()
 {
-    m_discarded = true;
     // The record must tell the last file finished.
     m_recordWriter.waitForDone();
-    for (const auto &area : m_workAreas)
-        area->keep();
-    m_workAreas.clear();
-    if (m_unshown.area)
-        m_unshown.area->keep();
-    m_unshown = UnshownRun();
-    QMetaObject::invokeMethod(this, &BatchRun::workFilesDiscarded, Qt::QueuedConnection);
+    m_runFolders->keepAll();
 }
 
 void BatchRun::lookForUnshownResults()
 {
-    auto found = std::make_shared<UnshownRun>();
-    const QFuture<void> claiming =
-        QtConcurrent::run([found, base = workFolderBase()] { *found = claimUnshownRun(base); });
-    whenFinished(this, claiming, [this, found] {
-        if (!found->area)
-            return;
-        // Not offered now, still to be offered next time.
-        if (m_discarded || m_unshown.area)
-            found->area->keep();
-        else
-            m_unshown = std::move(*found);
-        if (m_unshown.area)
-            emit unshownResultsFound(m_unshown.record);
-    });
+    m_runFolders->lookForUnshownRun();
 }
 
 void BatchRun::showUnshownResults()
 {
-    if (!m_unshown.area || isActive())
+    if (isActive())
         return;
-    const QString folder = m_unshown.area->path();
-    BatchReport report;
-    for (const RecordedFile &file : std::as_const(m_unshown.record.files)) {
-        if (file.isResult()) {
-            FileOutcome outcome;
-            outcome.sourcePath = file.sourcePath;
-            outcome.displayName = file.displayName;
-            outcome.workPath = folder + QLatin1Char('/') + file.workName;
-            if (file.state == ConversionState::ConvertedInPart)
-                outcome.shortfall = file.note;
-            report.files.append(outcome);
-        } else {
-            report.files.append(FileOutcome::failure(
-                file.sourcePath, file.state == ConversionState::NotConverted
-                                     ? file.note
-                                     : tr("Quenlide ended before it was converted")));
-        }
-    }
-    // Its folder is now this instance's own, gone with the others when the program ends.
-    m_workAreas.push_back(std::move(m_unshown.area));
-    m_unshown = UnshownRun();
+    const std::optional<BatchReport> report = m_runFolders->takeUnshownRun();
+    if (!report)
+        return;
     emit resultsCleared();
-    for (const FileOutcome &file : std::as_const(report.files)) {
+    for (const FileOutcome &file : std::as_const(report->files)) {
         if (file.converted())
             emit resultAdded(file.displayName, file.workPath, file.shortfall);
     }
-    emit unshownResultsShown(report);
+    emit unshownResultsShown(*report);
 }
 
 void BatchRun::discardUnshownResults()
 {
-    // A slow temp folder holds up the pool, not the window.
-    auto area = std::make_shared<std::unique_ptr<WorkArea>>(std::move(m_unshown.area));
-    m_unshown = UnshownRun();
-    QThreadPool::globalInstance()->start([area] { area->reset(); });
+    m_runFolders->discardUnshownRun();
 }
 
 void BatchRun::converterEnded(int exitCode)
@@ -672,7 +398,8 @@ void BatchRun::converterEnded(int exitCode)
     const std::unique_ptr<OpenedSource> source = std::move(m_openedSource);
     if (const QString cause = m_runner->startFailure();
         !cause.isEmpty() && !std::exchange(m_startFailureTold, true))
-        tellCause(QStringLiteral("the converter %1 cannot be started").arg(m_converter), cause);
+        warnWhyAllSourcesFail(QStringLiteral("the converter %1 cannot be started").arg(m_converter),
+                              cause);
     // MP4 files are finished only at the end: a converter that failed or crashed leaves an
     // unplayable file, which is no result. Nor is the output of a source that changed while it
     // was converted: the converter may have read something else than what was checked (a
@@ -684,21 +411,19 @@ void BatchRun::converterEnded(int exitCode)
             return exitCode == 0 && isOrdinaryFile(workPath) && source && source->unchanged();
         })) {
         if (m_handler->test(142, [&] { return GetFileSizeBytes(workPath) >= 1; })) {
-            // A namesake of an earlier result would take its place in the output folder.
-            m_handler->step(144, [&] {
-                displayName = uniqueDisplayName(displayNameFor(m_sourcePath), m_takenNames);
-            });
+            m_handler->step(144, [&] { displayName = m_resultNames.claim(m_sourcePath); });
             shortfall = shortfallOf(*source);
             m_handler->step(146, [&] { emit resultAdded(displayName, workPath, shortfall); });
             kept = true;
         }
     }
     if (kept) {
-        account({m_sourcePath, displayName, workPath, {}, shortfall}, !shortfall.isEmpty());
+        recordOutcome({m_sourcePath, displayName, workPath, {}, shortfall}, !shortfall.isEmpty());
     } else {
         // A failed converter's partial MP4 is unplayable; nothing refers to it.
         DeleteFileQuietly(workPath);
-        account(FileOutcome::failure(m_sourcePath, failureCause(exitCode, source.get())), true);
+        recordOutcome(FileOutcome::failure(m_sourcePath, failureCause(exitCode, source.get())),
+                      true);
     }
     walkRows();
 }

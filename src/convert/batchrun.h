@@ -3,7 +3,10 @@
 #include "convert/batchreport.h"
 #include "convert/converteroutput.h"
 #include "convert/convertersandbox.h"
+#include "convert/resultnames.h"
 #include "convert/runlog.h"
+#include "convert/runqueue.h"
+#include "convert/timeleft.h"
 #include "convert/workfolder.h"
 #include "platform/seams.h"
 #include "util/conversionstate.h"
@@ -12,73 +15,18 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPersistentModelIndex>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
 #include <memory>
-#include <sys/stat.h>
+#include <optional>
 #include <vector>
 
+class OpenedSource;
 class ProcessRunner;
+class InstanceRunFolders;
 class QAbstractItemModel;
 class TrappingHandler;
-
-// ffmpeg beside the program when it is there and executable, else the one on PATH, else the
-// path beside the program (which then fails to start, so every source fails).
-QString converterPath(const QString &programFolder);
-// The converter's fixed options around the two paths, each path one argument.
-QStringList converterArguments(const QString &sourcePath, const QString &workPath);
-// The source file's name without its last extension, followed by ".mp4".
-QString displayNameFor(const QString &sourcePath);
-// `displayName`, or when a name in `taken` already stands for it, the first free of
-// "<name> (2).mp4", "<name> (3).mp4" ...; the name returned is added to `taken`. Names that
-// differ only in case are the same name: many file systems would merge them into one file.
-QString uniqueDisplayName(const QString &displayName, QSet<QString> &taken);
-
-// How much of a source's beginning is read to judge whether it may be a video.
-inline constexpr int kSourceHeadBytes = 4096;
-// Whether these first bytes of a file read as plain text: no byte below 0x20 other than tab,
-// line feed, form feed and carriage return. Every video container has such bytes in its
-// header; text (a playlist, a session description) has none.
-bool looksLikeText(const QByteArray &head);
-// A source opened once, both to judge it and to name it in the converter's confinement: a file
-// put in its place after the check is then out of the converter's reach.
-class OpenedSource {
-public:
-    explicit OpenedSource(const QString &sourcePath);
-    ~OpenedSource();
-    OpenedSource(const OpenedSource &) = delete;
-    OpenedSource &operator=(const OpenedSource &) = delete;
-
-    // The open file; -1 when it could not be opened or is no ordinary file.
-    int fd() const { return m_fd; }
-    // Whether it may be handed to the converter. An empty file, one whose beginning is plain
-    // text, and anything but an ordinary file (a pipe, a device) are no video: the converter
-    // would follow what a playlist names, local files or network addresses alike. A source that
-    // cannot be looked at is left to the converter, which fails on it.
-    bool mayBeVideo() const { return m_refusal == Refusal::None; }
-    enum class Refusal { None, NotAFile, Empty, Text };
-    Refusal refusal() const { return m_refusal; }
-    // Whether the source is still what was checked: the same file under its name (a file
-    // renamed over it is not), neither rewritten nor changed since (size and modification time
-    // of the file the descriptor holds). A change of its metadata alone (tags, permissions)
-    // leaves what the converter read as it was. A source that was not there at the check is
-    // unchanged only while it is still not there.
-    bool unchanged() const;
-    // Its size at the check; -1 when it was not there.
-    qint64 size() const { return m_found ? qint64(m_checked.st_size) : -1; }
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-    int m_writeWatch =
-        -1; // an inotify descriptor told of every write to the file and every move of it
-    mutable bool m_written = false;
-    Refusal m_refusal = Refusal::None;
-    bool m_found = false;
-    struct stat m_checked {}; // the file at the check
-};
 
 // "Start Converting": converts every row of the input list, one converter at a time, into
 // fresh work files, and tells the windows through its signals what to show; at the end it hands
@@ -88,10 +36,6 @@ class BatchRun : public QObject {
     Q_OBJECT
 
 public:
-    // The time left is estimated only once the run has gone on this long: the first seconds of
-    // a converter say little about its speed.
-    static constexpr qint64 kShortestEstimateMs = 5000;
-
     // The sources are column 0 of `inputs`, as displayed; error reports get `boxParent`;
     // `clock` times the run for its estimate of the time left. What instances that no longer
     // run left in the work folder is removed meanwhile, off the window's thread.
@@ -179,26 +123,33 @@ private:
 
     // Each of these runs a stretch of steps without waiting; a converter's end resumes the run.
     void walkRows();
+    // The steps before the converter of the row under way starts; Skip when the row ends without
+    // one (removed meanwhile, or failed already).
     RowStep prepareRow(QString &program, QStringList &arguments);
+    // Shows that the row under way begins; false when its row was removed meanwhile.
+    bool beginRow();
+    // A free path for the row's work file in this run's folder; nothing when there is no folder.
+    std::optional<QString> chooseWorkPath();
+    // "tvorin" and eight random digits from 1 to 9.
+    QString randomWorkName();
+    // Opens the row's source for its check; false when it is no video, which is then its outcome.
+    bool openSource();
     void converterEnded(int exitCode);
-    void converterSaid(const QByteArray &bytes);
+    // Follows the converter's standard error, which tells how far it is.
+    void readConverterOutput(const QByteArray &bytes);
     QString failureCause(int exitCode, const OpenedSource *source);
     // What a result holds of a source that declares more (a download cut short); "" when it
     // holds all of it, or the source declares nothing.
     QString shortfallOf(const OpenedSource &source) const;
-    void account(FileOutcome outcome, bool withConverterOutput);
-    void tellProgress(double fraction);
+    // What became of the file under way: shown on its row, logged, and written to the record.
+    void recordOutcome(FileOutcome outcome, bool withConverterOutput);
+    // `fraction` of the file under way is done (-1 while not known).
+    void reportProgress(double fraction);
     void endRun();
     void endStop();
     int rowCount() const;
-    // The rows the run has taken, in their order: those done, the one under way and those
-    // waiting. Rows removed before their turn leave it; rows added while it works join its end.
     void takeRows(int first, int last);
     void dropRemovedRows();
-    // Moves on to the next file waiting; false when none is left.
-    bool advanceToNextFile();
-    int fileCount() const { return int(m_queue.size()); }
-    void readSizesOffThread(qsizetype from);
     void setState(ConversionState state, int percent = -1, const QString &note = QString());
     // What the run has done so far, beside its work files.
     void writeRecord();
@@ -214,41 +165,24 @@ private:
     std::unique_ptr<ProcessRunner> m_runner;
     std::unique_ptr<TrappingHandler> m_handler;
     State m_state = State::Idle;
-    bool m_discarded = false;
 
     // The current run.
     QString m_converter;
-    struct QueuedFile {
-        QPersistentModelIndex row;
-        QString path;      // its text when it was taken: a row's text never changes
-        qint64 serial = 0; // in the order taken, to find the file again when its size comes
-        qint64 bytes = -1; // the source's size, once read off the window's thread
-    };
-    QList<QueuedFile> m_queue;
-    qsizetype m_current = -1; // in m_queue: the file under way, or the last one done
-    qint64 m_nextSerial = 0;
+    TimeLeftEstimate m_timeLeft;
+    RunQueue m_queue{m_timeLeft};
     QString m_sourcePath;
     BatchReport m_report;
     RunLog m_log;
-    QSet<QString> m_takenNames; // case-folded display names of the results so far
-    ConverterOutput m_output;   // of the converter in hand
-    int m_percentTold = -1;     // of the file in hand
-    bool m_measured = false;    // the converter has told how far it was within a file
-    // For the time left: the bytes of the files converted, of the one under way and of those
-    // waiting (of those whose size is known; m_unsized counts the others), and when the run began.
-    qint64 m_doneBytes = 0;
-    qint64 m_sourceBytes = 0;
-    qint64 m_waitingBytes = 0;
-    qsizetype m_unsized = 0;
-    qint64 m_startedAtMs = 0;
+    ResultNames m_resultNames;
+    ConverterOutput m_output; // of the converter in hand
+    int m_percentTold = -1;   // of the file in hand
     QDateTime m_startedAt;
     QString m_pendingWorkPath; // the file a running converter writes
     QString m_workFolder;
     QString m_workFolderFailure; // why there is none
     bool m_workFolderChosen = false;
     bool m_startFailureTold = false;
-    std::vector<std::unique_ptr<WorkArea>> m_workAreas;
-    UnshownRun m_unshown;       // an ended instance's run, until it is shown or discarded
+    std::unique_ptr<InstanceRunFolders> m_runFolders;
     QThreadPool m_recordWriter; // one thread: the run's records are written in their order
     ConverterSandbox m_sandbox;
     bool m_sourceCheckSkipped = false;

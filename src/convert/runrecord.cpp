@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -154,5 +155,32 @@ std::optional<RunRecord> offerableRun(const QString &folder, RunRecord record, c
     }
     if (record.results() == 0)
         return std::nullopt;
+    return record;
+}
+
+RunRecord runRecordOf(const QDateTime &started, const QList<FileOutcome> &done,
+                      const QStringList &toDo)
+{
+    RunRecord record;
+    record.started = started;
+    record.files.reserve(done.size() + toDo.size());
+    for (const FileOutcome &outcome : done) {
+        RecordedFile file;
+        file.sourcePath = outcome.sourcePath;
+        file.state = outcome.convertedInPart() ? ConversionState::ConvertedInPart
+                     : outcome.converted()     ? ConversionState::Converted
+                                               : ConversionState::NotConverted;
+        file.note = outcome.converted() ? outcome.shortfall : outcome.cause;
+        if (outcome.converted()) {
+            file.displayName = outcome.displayName;
+            file.workName = QFileInfo(outcome.workPath).fileName();
+        }
+        record.files.append(file);
+    }
+    for (const QString &path : toDo) {
+        RecordedFile file;
+        file.sourcePath = path;
+        record.files.append(std::move(file));
+    }
     return record;
 }

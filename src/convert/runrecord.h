@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/batchreport.h"
 #include "util/conversionstate.h"
 
 #include <QDateTime>
@@ -38,6 +39,9 @@ struct RunRecord {
     qsizetype results() const;
 };
 
+// The record of a run begun at `started` that has done `done` and has `toDo` still to do.
+RunRecord runRecordOf(const QDateTime &started, const QList<FileOutcome> &done,
+                      const QStringList &toDo);
 // Writes `record` into `folder` in place of the one there; false when it could not be written.
 bool writeRunRecord(const QString &folder, const RunRecord &record);
 // The record in `folder`; nothing when there is none, or it is torn, foreign or unreadable.
