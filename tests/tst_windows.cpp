@@ -242,9 +242,17 @@ void TestWindows::arrowOverABoxOutlastsTheWork()
     request.text = QStringLiteral("Done.");
     QtMessageBoxes().show(request);
     seen << shape();
+    // So does the folder picker.
+    QTimer::singleShot(0, this, [&] {
+        seen << shape();
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    QtFolderPicker().pickFolder(nullptr, QStringLiteral("Folder"));
     second.setValue(PointerDefault);
     seen << shape();
-    QCOMPARE(seen, QList<int>({Qt::ArrowCursor, Qt::ArrowCursor, Qt::WaitCursor, -1}));
+    QCOMPARE(seen,
+             QList<int>({Qt::ArrowCursor, Qt::ArrowCursor, Qt::WaitCursor, Qt::ArrowCursor, -1}));
 }
 
 void TestWindows::accessibility_data()
