@@ -41,6 +41,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,7 @@ private slots:
     void sameSourceTwice();
     void namesakesKeepTheirResults_data();
     void namesakesKeepTheirResults();
+    void progressWithinAFile_data();
     void progressWithinAFile();
     void partialConversionsAreTold_data();
     void partialConversionsAreTold();
@@ -318,6 +320,10 @@ void TestBatchRun::argumentsAndResults()
     QVERIFY(resultsWindow->isVisible());
     QVERIFY(!m_form->isVisible());
     QVERIFY(m_seams->messages.shown.isEmpty());
+    // The log names the user's files: its folder is theirs alone.
+    struct stat logFolder {};
+    QCOMPARE(::stat(QFile::encodeName(QFileInfo(logPath()).path()).constData(), &logFolder), 0);
+    QCOMPARE(logFolder.st_mode & 0777, mode_t(0700));
 }
 
 void TestBatchRun::workNamesAreRedrawnWhileTaken()
@@ -336,6 +342,8 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
     QCOMPARE(m_seams->random.seeds, 16); // re-seeded before every digit of both names
     QCOMPARE(m_form->resultsWindow()->mColMP4Files(),
              QStringList{runFolder() + QStringLiteral("/tvorin99999999.mp4")});
+    // The first run's result is no namesake of the second's.
+    QCOMPARE(resultNames(), QStringList{"a.mp4"});
     QFile planted(taken);
     QVERIFY(planted.open(QIODevice::ReadOnly));
     QCOMPARE(planted.readAll(), QByteArray("someone else's"));
@@ -632,34 +640,79 @@ void TestBatchRun::namesakesKeepTheirResults()
         QCOMPARE(GetFileSizeBytes(out.filePath(name)), qint64(1024));
 }
 
+void TestBatchRun::progressWithinAFile_data()
+{
+    // How far the fake clock moves on each read; which source fails; what the second source's
+    // converter says (null: as the first's); what the bar tells beside its text.
+    QTest::addColumn<qint64>("msPerRead");
+    QTest::addColumn<QByteArray>("failing");
+    QTest::addColumn<QByteArray>("secondSaid");
+    QTest::addColumn<QStringList>("details");
+    // 40 % of a half after a minute: 4 minutes to go; a half after 90 s; 70 % after 2 minutes.
+    QTest::newRow("two alike") << qint64(30000) << QByteArray() << QByteArray()
+                               << QStringList({"File 1 of 2",
+                                               "File 1 of 2, 40 %, about 4 minutes left",
+                                               "File 2 of 2, about 2 minutes left",
+                                               "File 2 of 2, 40 %, less than a minute left"});
+    QTest::newRow("the second declares no duration")
+        << qint64(30000) << QByteArray() << QByteArray("frame=  1 time=00:08:00.00 speed=1x\r")
+        << QStringList({"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left",
+                        "File 2 of 2, about 2 minutes left"});
+    // Nothing is estimated within the first five seconds.
+    QTest::newRow("within five seconds")
+        << qint64(1000) << QByteArray() << QByteArray()
+        << QStringList({"File 1 of 2", "File 1 of 2, 40 %", "File 2 of 2", "File 2 of 2, 40 %"});
+    // A failed file needs no more time: 40 % of the one left after 2 minutes.
+    QTest::newRow("the first fails")
+        << qint64(30000) << QByteArray("a.wmv") << QByteArray()
+        << QStringList({"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left", "File 2 of 2",
+                        "File 2 of 2, 40 %, about 3 minutes left"});
+    QTest::newRow("past an hour") << qint64(600000) << QByteArray() << QByteArray()
+                                  << QStringList({"File 1 of 2",
+                                                  "File 1 of 2, 40 %, about 80 minutes left",
+                                                  "File 2 of 2, about 30 minutes left",
+                                                  "File 2 of 2, 40 %, about 17 minutes left"});
+}
+
 void TestBatchRun::progressWithinAFile()
 {
+    QFETCH(qint64, msPerRead);
+    QFETCH(QByteArray, failing);
+    QFETCH(QByteArray, secondSaid);
+    QFETCH(QStringList, details);
     // Two sources of a size; each converter tells its source lasts 20 minutes, then that it is
-    // at 8 minutes, and goes on. A minute has passed by then.
+    // at 8 minutes, and goes on.
     m_env->set("FAKECONVERTER_STDERR", "Input #0, asf, from '%s':\n  Duration: 00:20:00.00, "
                                        "start: 0.000000, bitrate: 1 kb/s\nframe=  1 fps=0.0 "
                                        "q=0.0 size=0kB time=00:08:00.00 bitrate=N/A speed=1x\r");
     m_env->set("FAKECONVERTER_SLEEP_MS", "300");
+    m_env->set("FAKECONVERTER_FAIL_FOR", failing);
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
-    m_seams->clock.advancePerRead = 30000;
-    // What the bar tells beside its own text, each time the run has moved on.
-    QStringList details;
+    m_seams->clock.advancePerRead = msPerRead;
+    connect(&m_form->batchRun(), &BatchRun::rowStarted, this, [&](int done) {
+        if (done == 1 && !secondSaid.isNull())
+            m_env->set("FAKECONVERTER_STDERR", secondSaid);
+    });
+    // What the bar tells beside its own text, each time the run has moved on; a screen reader
+    // hears that rather than the changing count.
+    QStringList told;
+    TextProgressBar *bar = m_form->ProgressBar1;
     connect(&m_form->batchRun(), &BatchRun::progressed, this, [&] {
-        TextProgressBar *bar = m_form->ProgressBar1;
-        details << bar->toolTip();
+        told << bar->toolTip();
         QCOMPARE(bar->accessibleDescription(), bar->toolTip());
     });
+    connect(&m_form->batchRun(), &BatchRun::progressTextChanged, this, [&] {
+        if (!bar->detail().isEmpty())
+            QCOMPARE(bar->accessibleDescription(), bar->detail());
+    });
     QList<int> values;
-    connect(m_form->ProgressBar1, &QProgressBar::valueChanged, [&](int value) { values << value; });
+    connect(bar, &QProgressBar::valueChanged, [&](int value) { values << value; });
     start();
-    // 40 % of a half after a minute: 4 minutes to go; a half after 90 s; 70 % after 2 minutes.
-    QCOMPARE(details, QStringList({"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left",
-                                   "File 2 of 2, about 2 minutes left",
-                                   "File 2 of 2, 40 %, less than a minute left"}));
+    QCOMPARE(told, details);
     QCOMPARE(values, QList<int>({50, 100, 0}));
-    QCOMPARE(m_form->ProgressBar1->toolTip(), QString());
-    QCOMPARE(m_form->ProgressBar1->accessibleDescription(), QStringLiteral("Progress Bar"));
+    QCOMPARE(bar->toolTip(), QString());
+    QCOMPARE(bar->accessibleDescription(), QStringLiteral("Progress Bar"));
 }
 
 void TestBatchRun::partialConversionsAreTold_data()
@@ -880,6 +933,9 @@ void TestBatchRun::closingStopsTheConverter()
         QVERIFY(!QFileInfo::exists(runFolderBefore));
     }
     QCOMPARE(calls().size(), 2); // the third source was never started
+    // The log is the stopped run's, up to its last finished file.
+    QVERIFY(contents(logPath()).contains(QFile::encodeName(m_files->filePath("a.wmv")) +
+                                         "\n  converted: a.mp4\n"));
     QVERIFY(m_seams->messages.shown.isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QVERIFY(!m_form->isVisible());
@@ -1494,14 +1550,17 @@ void TestBatchRun::sourceChangedDuringItsConversion()
 void TestBatchRun::leftoversGoAtStartAndEnd_data()
 {
     QTest::addColumn<bool>("atTheEnd"); // else as the program starts
-    QTest::newRow("as the program starts") << false;
-    QTest::newRow("as the program ends") << true;
+    QTest::addColumn<bool>("blocks");   // reading what is left blocks for a while
+    QTest::newRow("as the program starts") << false << false;
+    QTest::newRow("as the program ends") << true << false;
+    QTest::newRow("as the program starts, blocking") << false << true;
 }
 
 void TestBatchRun::leftoversGoAtStartAndEnd()
 {
     // Another instance, killed while it held a result; this one never presses Start.
     QFETCH(bool, atTheEnd);
+    QFETCH(bool, blocks);
     QProcess holder;
     holder.start(testBinaryDir() + QStringLiteral("/workareaholder"), {m_temp->path()});
     QVERIFY(holder.waitForReadyRead(10000));
@@ -1516,8 +1575,29 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
         QVERIFY(!QFileInfo::exists(left)); // before the program is told to end
     } else {
+        // As a folder on a network share that does not answer: its record a pipe that nothing
+        // writes to, until it is opened here two seconds on.
+        const QByteArray record = QFile::encodeName(left + QLatin1Char('/') + kRunRecordName);
+        std::atomic<bool> released = false;
+        std::thread releaser;
+        if (blocks) {
+            QVERIFY(::mkfifo(record.constData(), 0600) == 0);
+            releaser = std::thread([&] {
+                QThread::msleep(2000);
+                released = true;
+                ::close(::open(record.constData(), O_RDWR));
+            });
+        }
+        const auto joined = qScopeGuard([&] {
+            if (releaser.joinable())
+                releaser.join();
+        });
         m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+        bool windowTurned = false;
+        QTimer::singleShot(200, this, [&] { windowTurned = !released; });
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left), 5000);
+        // The window's thread went on meanwhile.
+        QVERIFY(!blocks || windowTurned);
     }
     QCOMPARE(calls().size(), 0);
 }

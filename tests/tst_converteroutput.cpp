@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 // What is read off the converter's standard error, on lines as ffmpeg 5.1 prints them.
 class TestConverterOutput : public QObject {
     Q_OBJECT
@@ -80,13 +82,23 @@ void TestConverterOutput::readsProgress()
 
 void TestConverterOutput::keepsBeginningAndEndOnly()
 {
-    // Twenty megabytes of progress, then the error: the header and the end stay, little else.
+    // A hundred megabytes of progress, then the error: the header and the end stay, little
+    // else, and memory holds no more than that meanwhile.
+    const auto resident = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        return statm.open(QIODevice::ReadOnly)
+                   ? statm.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE)
+                   : 0;
+    };
+    const qint64 residentBefore = resident();
     ConverterOutput read;
     read.append("  Duration: 01:00:00.00, start: 0.000000\n");
     const QByteArray progress =
         QByteArray("frame=  1 time=00:30:00.00 bitrate=1k\r").repeated(1000);
-    for (int i = 0; i < (20 << 20) / progress.size(); ++i)
+    for (int i = 0; i < (100 << 20) / progress.size(); ++i)
         read.append(progress);
+    QVERIFY2(resident() - residentBefore < (16 << 20),
+             qPrintable(QString::number(resident() - residentBefore)));
     read.append("/v/clip.wmv: No space left on device\n");
     const QByteArray kept = read.text();
     QVERIFY(kept.size() < 2 * ConverterOutput::kKeptBytes + 100);

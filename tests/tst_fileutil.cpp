@@ -204,12 +204,16 @@ void TestFileUtil::whenFinishedCallsFromTheLoop()
         ++called;
         calledOn = QThread::currentThread();
     });
-    QCOMPARE(called, 0);
+    // Neither within the call nor while the work still runs.
+    if (!finishedFirst)
+        QCoreApplication::sendPostedEvents();
+    const int calledEarly = called;
     if (contextGoesFirst)
         context.reset();
     go.release();
     future.waitForFinished();
     QCoreApplication::sendPostedEvents();
+    QCOMPARE(calledEarly, 0);
     QCOMPARE(called, calls);
     QVERIFY(calledOn == nullptr || calledOn == QThread::currentThread());
 }

@@ -298,6 +298,7 @@ void TestMainWindow::closingEndsTheProgram_data()
     QTest::newRow("a drop") << "drop";
     QTest::newRow("a folder walk") << "walk";
     QTest::newRow("a walk of /") << "root";
+    QTest::newRow("a samples add") << "samples";
 }
 
 void TestMainWindow::closingEndsTheProgram()
@@ -326,14 +327,27 @@ void TestMainWindow::closingEndsTheProgram()
         QVERIFY2(closing.elapsed() < 200, qPrintable(QString::number(closing.elapsed())));
         return;
     } else {
-        // Closed as soon as the walk first lets window events run: after the picker's answer,
-        // which comes from the event loop.
+        // Closed as soon as the add first lets window events run: after the picker's answer,
+        // which comes from the event loop, for a folder.
+        int rowsAtClose = -1;
         const auto closeSoon = [&] {
-            QTimer::singleShot(0, m_form.get(), [&] { m_form->close(); });
+            QTimer::singleShot(0, m_form.get(), [&] {
+                rowsAtClose = m_form->inputList().count();
+                m_form->close();
+            });
         };
         if (during == QLatin1String("drop")) {
             closeSoon();
             m_form->ListView1_OLEDragDrop({tree.path()});
+        } else if (during == QLatin1String("samples")) {
+            closeSoon();
+            // Slow rows: they go in over several turns, the question to come after them.
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(writeFile(
+                    m_programFolder->filePath(QStringLiteral("Samples/%1.wmv").arg(i)), "x"));
+            connect(&m_form->inputList(), &QAbstractItemModel::rowsInserted, this,
+                    [] { QThread::msleep(1); });
+            m_form->PushButton7->click();
         } else {
             m_seams->folders.onPicked = closeSoon;
             m_seams->prompt.answers = {QStringLiteral("wmv")};
@@ -341,10 +355,10 @@ void TestMainWindow::closingEndsTheProgram()
             m_form->PushButton3->click();
         }
         QTRY_COMPARE(ended.size(), 1);
-        // The walk ended there: not a row was added, then or later.
+        // The add ended there: no row went in later, nor any of a walk's before.
         QVERIFY(!m_form->adds().isBusy());
         QTest::qWait(100);
-        QCOMPARE(m_form->inputList().count(), 0);
+        QCOMPARE(m_form->inputList().count(), during == QLatin1String("samples") ? rowsAtClose : 0);
     }
     QTRY_COMPARE(ended.size(), 1);
     QVERIFY(!m_form->isVisible());
