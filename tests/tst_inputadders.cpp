@@ -116,9 +116,26 @@ QStringList TestInputAdders::inTree(const QStringList &relative) const
     return paths;
 }
 
+namespace {
+
+// Counts the reads of what it carries, as a drag from another program asks its source each time.
+class CountingMimeData : public QMimeData {
+public:
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType preferred) const override
+    {
+        ++reads;
+        return QMimeData::retrieveData(type, preferred);
+    }
+};
+
+} // namespace
+
 void TestInputAdders::dropPaths(const QStringList &paths)
 {
-    QMimeData data;
+    CountingMimeData data;
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
@@ -127,6 +144,14 @@ void TestInputAdders::dropPaths(const QStringList &paths)
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_form->ListView1->viewport(), &enter);
     QVERIFY(enter.isAccepted());
+    // The pointer's moves take what the entry decided.
+    const int readsAtEntry = data.reads;
+    for (int x = 6; x < 9; ++x) {
+        QDragMoveEvent move(QPoint(x, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_form->ListView1->viewport(), &move);
+        QVERIFY(move.isAccepted());
+    }
+    QCOMPARE(data.reads, readsAtEntry);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_form->ListView1->viewport(), &drop);
     // The drop handler runs once the drop itself is finished.
@@ -505,6 +530,7 @@ void TestInputAdders::commandLine_data()
     QTest::newRow("relative names in the given order")
         << QStringList{"f2.wmv", "clip #1 50%.wmv", "A/../f1.wmv"}
         << QStringList{"f2.wmv", "clip #1 50%.wmv", "f1.wmv"};
+    QTest::newRow("name with a colon") << QStringList{"a:b.wmv", ""} << QStringList{"a:b.wmv"};
     QTest::newRow("full path and file:// address")
         << QStringList{"abs:f1.wmv", "url:clip #1 50%.wmv"}
         << QStringList{"f1.wmv", "clip #1 50%.wmv"};
@@ -521,8 +547,8 @@ void TestInputAdders::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
-    for (const char *file : {"f1.wmv", "f2.wmv", "clip #1 50%.wmv", "A/a.wmv", "A/notes.txt",
-                             "A/~lock.wmv", "A/sub/b.wmv"})
+    for (const char *file : {"f1.wmv", "f2.wmv", "clip #1 50%.wmv", "a:b.wmv", "A/a.wmv",
+                             "A/notes.txt", "A/~lock.wmv", "A/sub/b.wmv"})
         QVERIFY(writeFile(tree(QString::fromUtf8(file)), "x"));
     for (QString &argument : arguments) {
         if (argument.startsWith(QLatin1String("abs:")))

@@ -66,7 +66,8 @@ void InputListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void InputListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
+    m_dragAcceptable = !localFiles(event->mimeData()).isEmpty();
+    if (!m_dragAcceptable) {
         event->ignore();
         return;
     }
@@ -78,7 +79,7 @@ void InputListView::dragMoveEvent(QDragMoveEvent *event)
     // The view's own handling scrolls a long list while the drag nears its edge; whether the
     // drop is taken is decided here, not by the model.
     FocusFramedTreeView::dragMoveEvent(event);
-    if (localFiles(event->mimeData()).isEmpty()) {
+    if (!m_dragAcceptable) {
         event->ignore();
         return;
     }
@@ -87,6 +88,7 @@ void InputListView::dragMoveEvent(QDragMoveEvent *event)
 
 void InputListView::dropEvent(QDropEvent *event)
 {
+    // What the source offers at the drop is what is added.
     stopAutoScroll();
     const QStringList paths = localFiles(event->mimeData());
     if (paths.isEmpty()) {

@@ -30,4 +30,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    // Whether the drag under way offers a local file, decided as it enters: reading its paths
+    // may ask the source program each time, too slow for every move of the pointer.
+    bool m_dragAcceptable = false;
 };
