@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The adds go on after the click or the drop returns; this waits for the last one's end.
 #define WAIT_FOR_ADDS() QTRY_VERIFY_WITH_TIMEOUT(!m_form->adds().isBusy(), 10000)
@@ -55,6 +58,8 @@ private slots:
     void dragOverLongListScrolls();
     void commandLine_data();
     void commandLine();
+    void namesNotText_data();
+    void namesNotText();
 
     void sampleFiles_data();
     void sampleFiles();
@@ -68,7 +73,8 @@ private:
     QStringList inTree(const QStringList &relative) const;
     void makeTree();
     QStringList rows() const { return m_form->inputList().paths(); }
-    void dropPaths(const QStringList &paths);
+    // Drops `paths`, then the addresses `more`.
+    void dropPaths(const QStringList &paths, const QList<QUrl> &more = {});
     QList<MessageRequest> errorReports() const;
 
     IsolatedUserDirs m_dirs;
@@ -133,10 +139,10 @@ protected:
 
 } // namespace
 
-void TestInputAdders::dropPaths(const QStringList &paths)
+void TestInputAdders::dropPaths(const QStringList &paths, const QList<QUrl> &more)
 {
     CountingMimeData data;
-    QList<QUrl> urls;
+    QList<QUrl> urls = more;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
@@ -563,6 +569,41 @@ void TestInputAdders::commandLine()
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
+void TestInputAdders::namesNotText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("expected");
+    // L holds ok.wmv, a file and a folder (with a file) whose names are Latin-1, not UTF-8;
+    // each add leaves out these two.
+    QTest::newRow("folder add") << "add" << QStringList{"L/ok.wmv"};
+    QTest::newRow("dropped folder") << "drop" << QStringList{"L/ok.wmv"};
+    QTest::newRow("dropped Latin-1 names alone") << "drop names" << QStringList{};
+}
+
+void TestInputAdders::namesNotText()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, expected);
+    const QByteArray folder = QFile::encodeName(tree("L"));
+    QVERIFY(writeFile(tree("L/ok.wmv"), "x"));
+    QCOMPARE(::mkdir((folder + "/f\xe9te").constData(), 0700), 0);
+    for (const QByteArray &file : {folder + "/caf\xe9.wmv", folder + "/f\xe9te/in.wmv"})
+        QCOMPARE(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    m_seams->prompt.answers = {QStringLiteral("wmv")};
+    m_seams->folders.answers = {tree("L")};
+    if (how == QLatin1String("add"))
+        m_form->PushButton3->click();
+    else if (how == QLatin1String("drop"))
+        dropPaths({tree("L")});
+    else
+        dropPaths({}, {QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/caf%E9.wmv"),
+                       QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/f%E9te")});
+    WAIT_FOR_ADDS();
+    QCOMPARE(rows(), inTree(expected));
+    QCOMPARE(m_seams->messages.shown.size(), 1);
+    QVERIFY(m_seams->messages.shown.first().text.startsWith(QLatin1String("2 files or folders")));
 }
 
 void TestInputAdders::dragOverLongListScrolls()
