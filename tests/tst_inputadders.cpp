@@ -575,8 +575,8 @@ void TestInputAdders::namesNotText_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("expected");
-    // L holds ok.wmv, a file and a folder (with a file) whose names are Latin-1, not UTF-8;
-    // each add leaves out these two.
+    // L holds ok.wmv, a folder (with a file) and, in L/sub, a file whose names are Latin-1, not
+    // UTF-8; each add leaves out these two.
     QTest::newRow("folder add") << "add" << QStringList{"L/ok.wmv"};
     QTest::newRow("dropped folder") << "drop" << QStringList{"L/ok.wmv"};
     QTest::newRow("dropped Latin-1 names alone") << "drop names" << QStringList{};
@@ -588,8 +588,9 @@ void TestInputAdders::namesNotText()
     QFETCH(QStringList, expected);
     const QByteArray folder = QFile::encodeName(tree("L"));
     QVERIFY(writeFile(tree("L/ok.wmv"), "x"));
+    QVERIFY(QDir().mkpath(tree("L/sub")));
     QCOMPARE(::mkdir((folder + "/f\xe9te").constData(), 0700), 0);
-    for (const QByteArray &file : {folder + "/caf\xe9.wmv", folder + "/f\xe9te/in.wmv"})
+    for (const QByteArray &file : {folder + "/sub/caf\xe9.wmv", folder + "/f\xe9te/in.wmv"})
         QCOMPARE(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)), 0);
     m_seams->prompt.answers = {QStringLiteral("wmv")};
     m_seams->folders.answers = {tree("L")};
@@ -598,8 +599,9 @@ void TestInputAdders::namesNotText()
     else if (how == QLatin1String("drop"))
         dropPaths({tree("L")});
     else
-        dropPaths({}, {QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/caf%E9.wmv"),
-                       QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/f%E9te")});
+        dropPaths({},
+                  {QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/sub/caf%E9.wmv"),
+                   QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/f%E9te")});
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QCOMPARE(m_seams->messages.shown.size(), 1);
