@@ -47,7 +47,7 @@ QStringList TestFolderRoutines::visited(const QString &entry, int stopAfter)
     QStringList entries;
     walkFolderTree(
         entry, QStringLiteral("*.*"), [&] { return entries.size() == stopAfter; },
-        [&](const QString &folder, const QStringList &) { entries.append(folder); });
+        [&](const QString &folder, const QStringList &, int) { entries.append(folder); });
     return entries;
 }
 

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The adds go on after the click or the drop returns; this waits for the last one's end.
 #define WAIT_FOR_ADDS()                                                                            \
@@ -56,6 +59,8 @@ private slots:
     void dragOverLongListScrolls();
     void commandLine_data();
     void commandLine();
+    void namesNotText_data();
+    void namesNotText();
 
     void sampleFiles_data();
     void sampleFiles();
@@ -69,7 +74,8 @@ private:
     QStringList inTree(const QStringList &relative) const;
     void makeTree();
     QStringList rows() const { return m_form->inputList().paths(); }
-    void dropPaths(const QStringList &paths);
+    // Drops `paths`, then the addresses `more`.
+    void dropPaths(const QStringList &paths, const QList<QUrl> &more = {});
     QList<MessageRequest> errorReports() const;
 
     IsolatedUserDirs m_dirs;
@@ -121,10 +127,27 @@ QStringList TestInputAdders::inTree(const QStringList &relative) const
     return paths;
 }
 
-void TestInputAdders::dropPaths(const QStringList &paths)
+namespace {
+
+// Counts the reads of what it carries, as a drag from another program asks its source each time.
+class CountingMimeData : public QMimeData {
+public:
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType preferred) const override
+    {
+        ++reads;
+        return QMimeData::retrieveData(type, preferred);
+    }
+};
+
+} // namespace
+
+void TestInputAdders::dropPaths(const QStringList &paths, const QList<QUrl> &more)
 {
-    QMimeData data;
-    QList<QUrl> urls;
+    CountingMimeData data;
+    QList<QUrl> urls = more;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
@@ -132,6 +155,14 @@ void TestInputAdders::dropPaths(const QStringList &paths)
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_form->ListView1->viewport(), &enter);
     QVERIFY(enter.isAccepted());
+    // The pointer's moves take what the entry decided.
+    const int readsAtEntry = data.reads;
+    for (int x = 6; x < 9; ++x) {
+        QDragMoveEvent move(QPoint(x, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_form->ListView1->viewport(), &move);
+        QVERIFY(move.isAccepted());
+    }
+    QCOMPARE(data.reads, readsAtEntry);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_form->ListView1->viewport(), &drop);
     // The drop handler runs once the drop itself is finished.
@@ -505,6 +536,7 @@ void TestInputAdders::commandLine_data()
     QTest::newRow("relative names in the given order")
         << QStringList{"f2.wmv", "clip #1 50%.wmv", "A/../f1.wmv"}
         << QStringList{"f2.wmv", "clip #1 50%.wmv", "f1.wmv"};
+    QTest::newRow("name with a colon") << QStringList{"a:b.wmv", ""} << QStringList{"a:b.wmv"};
     QTest::newRow("full path and file:// address")
         << QStringList{"abs:f1.wmv", "url:clip #1 50%.wmv"}
         << QStringList{"f1.wmv", "clip #1 50%.wmv"};
@@ -521,8 +553,8 @@ void TestInputAdders::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
-    for (const char *file : {"f1.wmv", "f2.wmv", "clip #1 50%.wmv", "A/a.wmv", "A/notes.txt",
-                             "A/~lock.wmv", "A/sub/b.wmv"})
+    for (const char *file : {"f1.wmv", "f2.wmv", "clip #1 50%.wmv", "a:b.wmv", "A/a.wmv",
+                             "A/notes.txt", "A/~lock.wmv", "A/sub/b.wmv"})
         QVERIFY(writeFile(tree(QString::fromUtf8(file)), "x"));
     for (QString &argument : arguments) {
         if (argument.startsWith(QLatin1String("abs:")))
@@ -537,6 +569,43 @@ void TestInputAdders::commandLine()
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_seams->messages.shown.isEmpty());
+}
+
+void TestInputAdders::namesNotText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("expected");
+    // L holds ok.wmv, a folder (with a file) and, in L/sub, a file whose names are Latin-1, not
+    // UTF-8; each add leaves out these two.
+    QTest::newRow("folder add") << "add" << QStringList{"L/ok.wmv"};
+    QTest::newRow("dropped folder") << "drop" << QStringList{"L/ok.wmv"};
+    QTest::newRow("dropped Latin-1 names alone") << "drop names" << QStringList{};
+}
+
+void TestInputAdders::namesNotText()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, expected);
+    const QByteArray folder = QFile::encodeName(tree("L"));
+    QVERIFY(writeFile(tree("L/ok.wmv"), "x"));
+    QVERIFY(QDir().mkpath(tree("L/sub")));
+    QCOMPARE(::mkdir((folder + "/f\xe9te").constData(), 0700), 0);
+    for (const QByteArray &file : {folder + "/sub/caf\xe9.wmv", folder + "/f\xe9te/in.wmv"})
+        QCOMPARE(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    m_seams->prompt.answers = {QStringLiteral("wmv")};
+    m_seams->folders.answers = {tree("L")};
+    if (how == QLatin1String("add"))
+        m_form->PushButton3->click();
+    else if (how == QLatin1String("drop"))
+        dropPaths({tree("L")});
+    else
+        dropPaths({},
+                  {QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/sub/caf%E9.wmv"),
+                   QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/f%E9te")});
+    WAIT_FOR_ADDS();
+    QCOMPARE(rows(), inTree(expected));
+    QCOMPARE(m_seams->messages.shown.size(), 1);
+    QVERIFY(m_seams->messages.shown.first().text.startsWith(QLatin1String("2 files or folders")));
 }
 
 void TestInputAdders::dragOverLongListScrolls()

@@ -193,6 +193,17 @@
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
         <translation>Möchten Sie den Ordner öffnen, in dem diese Beispieldateien liegen (um sie sich anzusehen, bevor Sie mit ihnen arbeiten)?</translation>
     </message>
+    <message>
+        <source>1 file or folder was not added: its name is not valid UTF-8 text (a folder is left out with all it holds). Rename it to add it.</source>
+        <translation>1 Datei oder Ordner wurde nicht hinzugefügt: Der Name ist kein gültiger UTF-8-Text (ein Ordner bleibt mit seinem ganzen Inhalt draußen). Benennen Sie ihn um, um ihn hinzuzufügen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files or folders were not added: their names are not valid UTF-8 text (a folder is left out with all it holds). Rename them to add them.</source>
+        <translation>
+            <numerusform>%n Datei oder Ordner wurde nicht hinzugefügt: Der Name ist kein gültiger UTF-8-Text (ein Ordner bleibt mit seinem ganzen Inhalt draußen). Benennen Sie ihn um, um ihn hinzuzufügen.</numerusform>
+            <numerusform>%n Dateien oder Ordner wurden nicht hinzugefügt: Ihre Namen sind kein gültiger UTF-8-Text (ein Ordner bleibt mit seinem ganzen Inhalt draußen). Benennen Sie sie um, um sie hinzuzufügen.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>InputList</name>

@@ -193,6 +193,17 @@
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
         <translation>¿Desea abrir la carpeta donde se guardan estos archivos de ejemplo (para verlos antes de trabajar con ellos)?</translation>
     </message>
+    <message>
+        <source>1 file or folder was not added: its name is not valid UTF-8 text (a folder is left out with all it holds). Rename it to add it.</source>
+        <translation>1 archivo o carpeta no se ha añadido: su nombre no es texto UTF-8 válido (una carpeta queda fuera con todo su contenido). Cámbiele el nombre para añadirlo.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files or folders were not added: their names are not valid UTF-8 text (a folder is left out with all it holds). Rename them to add them.</source>
+        <translation>
+            <numerusform>%n archivo o carpeta no se ha añadido: su nombre no es texto UTF-8 válido (una carpeta queda fuera con todo su contenido). Cámbiele el nombre para añadirlo.</numerusform>
+            <numerusform>%n archivos o carpetas no se han añadido: sus nombres no son texto UTF-8 válido (una carpeta queda fuera con todo su contenido). Cámbieles el nombre para añadirlos.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>InputList</name>

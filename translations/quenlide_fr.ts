@@ -193,6 +193,17 @@
         <source>Would you like this software to open the folder where these sample files are stored (so that you can view them before working with them)?</source>
         <translation>Voulez-vous ouvrir le dossier où se trouvent ces fichiers d’exemple (pour les regarder avant de travailler avec eux) ?</translation>
     </message>
+    <message>
+        <source>1 file or folder was not added: its name is not valid UTF-8 text (a folder is left out with all it holds). Rename it to add it.</source>
+        <translation>1 fichier ou dossier n’a pas été ajouté : son nom n’est pas un texte UTF-8 valide (un dossier est écarté avec tout son contenu). Renommez-le pour l’ajouter.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files or folders were not added: their names are not valid UTF-8 text (a folder is left out with all it holds). Rename them to add them.</source>
+        <translation>
+            <numerusform>%n fichier ou dossier n’a pas été ajouté : son nom n’est pas un texte UTF-8 valide (un dossier est écarté avec tout son contenu). Renommez-le pour l’ajouter.</numerusform>
+            <numerusform>%n fichiers ou dossiers n’ont pas été ajoutés : leurs noms ne sont pas un texte UTF-8 valide (un dossier est écarté avec tout son contenu). Renommez-les pour les ajouter.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>InputList</name>

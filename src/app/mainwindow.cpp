@@ -419,9 +419,9 @@ void MainWindow::PushButton7_Click()
     AddSampleFiles(handler, adderWindow());
 }
 
-void MainWindow::ListView1_OLEDragDrop(const QStringList &paths)
+void MainWindow::ListView1_OLEDragDrop(const QStringList &paths, int leftOut)
 {
-    AddDroppedItems(*m_adds, *m_inputList, paths);
+    AddDroppedItems(adderWindow(), paths, leftOut);
 }
 
 void MainWindow::PushButton2_Click()

@@ -77,7 +77,7 @@ public slots:
     void PushButton3_Click();
     void PushButton6_Click();
     void PushButton7_Click();
-    void ListView1_OLEDragDrop(const QStringList &paths);
+    void ListView1_OLEDragDrop(const QStringList &paths, int leftOut = 0);
     void RemoveSelectedInputRow();
     // Ends every folder walk and drop at once: no further row is added.
     void cancelWalks();

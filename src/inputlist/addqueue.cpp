@@ -23,6 +23,7 @@ class FolderWalk {
 public:
     struct Handover {
         QStringList rows;
+        int leftOut = 0; // names the walk could not list
         bool done = false;
         QString failure; // why it broke off, once done
     };
@@ -49,21 +50,21 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_announced = false;
-        return Handover{std::exchange(m_rows, {}), m_done, m_failure};
+        return Handover{std::exchange(m_rows, {}), std::exchange(m_leftOut, 0), m_done, m_failure};
     }
 
 private:
     void run(const QString &entry, const QString &pattern)
     {
         const WalkStopped stopped = [this] { return m_cancelled.load(std::memory_order_relaxed); };
-        const auto visit = [this](const QString &folder, const QStringList &files) {
+        const auto visit = [this](const QString &folder, const QStringList &files, int leftOut) {
             QStringList rows;
             for (const QString &name : files) {
                 if (!name.startsWith(QLatin1Char('~')))
                     rows.append(folderRowPath(folder, name));
             }
-            if (!rows.isEmpty())
-                handOver(std::move(rows));
+            if (!rows.isEmpty() || leftOut > 0)
+                handOver(std::move(rows), leftOut);
         };
         QString failure;
         try {
@@ -72,15 +73,16 @@ private:
             // The rows found so far stay; the adder reports the break.
             failure = QString::fromLocal8Bit(error.what());
         }
-        handOver({}, true, failure);
+        handOver({}, 0, true, failure);
     }
 
-    void handOver(QStringList rows, bool done = false, const QString &failure = {})
+    void handOver(QStringList rows, int leftOut, bool done = false, const QString &failure = {})
     {
         bool announce = false;
         {
             QMutexLocker lock(&m_mutex);
             m_rows.append(std::move(rows));
+            m_leftOut += leftOut;
             m_done = done;
             m_failure = failure;
             // One announcement until the rows are taken: a fast walk does not flood the queue.
@@ -94,6 +96,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     QMutex m_mutex;
     QStringList m_rows;
+    int m_leftOut = 0;
     bool m_done = false;
     QString m_failure;
     bool m_announced = false;
@@ -193,6 +196,7 @@ bool AddQueue::addRowsInHand(const QElapsedTimer &turn)
 bool AddQueue::takeWalkRows()
 {
     FolderWalk::Handover handover = m_walk->take();
+    m_adds.front().request.leftOut += handover.leftOut;
     if (!handover.rows.isEmpty()) {
         m_rows = std::move(handover.rows);
         return true;
@@ -217,9 +221,13 @@ bool AddQueue::advanceFrontAdd()
         return !m_walk;
     }
     const auto finished = std::move(current.request.finished);
+    const auto reportLeftOut = std::move(current.request.reportLeftOut);
+    const int leftOut = current.request.leftOut;
     m_adds.pop_front();
     if (finished)
         finished();
+    if (leftOut > 0 && reportLeftOut)
+        reportLeftOut(leftOut);
     if (m_adds.empty()) {
         emit idle();
         return false;

@@ -35,6 +35,10 @@ struct AddRequest {
     std::function<void()> finished;                 // after the last row
     std::function<void()> cancelled; // instead, when the add is cancelled once started
     std::function<void(const QString &description)> walkFailed; // a folder walk broke off
+    // Files and folders the add cannot take, their names not being text in the file-name
+    // encoding: those known when it is asked for, then those its walks find.
+    int leftOut = 0;
+    std::function<void(int count)> reportLeftOut; // after `finished`, when any were left out
 };
 
 // Puts the adds' rows into the list in the order the adds were asked for. A folder tree is

@@ -1,9 +1,11 @@
 #include "inputlist/folderroutines.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,43 +48,65 @@ bool walkStopped(const WalkStopped &stopped)
 
 namespace {
 
-// Every entry but "." and "..": the filtering is done here, on what the directory read already
-// says about each entry, so that ordinary files and folders cost no extra status call.
-constexpr QDir::Filters kEveryEntry =
-    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
 // What one read of a folder gives the walk: the subfolders it enters and the names of the files
-// that match the pattern, both in name order.
+// that match the pattern, both in name order, and how many of either it has to leave out.
 struct FolderListing {
     QStringList subfolders;
     QStringList files;
+    int leftOut = 0;
 };
 
+// A link is followed to a file, never into a folder; what the directory read does not type is
+// asked for. Ordinary files and folders cost no status call.
+bool isFolder(const QByteArray &path, unsigned char type)
+{
+    struct stat status {};
+    return type == DT_DIR || (type == DT_UNKNOWN && ::lstat(path.constData(), &status) == 0 &&
+                              S_ISDIR(status.st_mode));
+}
+
+bool isFile(const QByteArray &path, unsigned char type)
+{
+    struct stat status {};
+    return type == DT_REG || ((type == DT_LNK || type == DT_UNKNOWN) &&
+                              ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode));
+}
+
 // Reads `folder` once, as walkFolderTree describes; once `stopped` says so, the read ends with
-// what it has.
+// what it has. The folder is read by its bytes: a name that is not text in the file-name
+// encoding cannot be carried in a path, and is counted instead of listed (names beginning with
+// "~", which no walk adds, and hidden folders are not).
 FolderListing readFolder(const QString &folder, const FilePattern &pattern, const NameOrder &order,
                          const WalkStopped &stopped = {})
 {
-    QString path = folder;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
+    QByteArray path = QFile::encodeName(folder);
+    if (!path.endsWith('/'))
+        path += '/';
     FolderListing listing;
-    QDirIterator it(path, kEveryEntry);
-    while (it.hasNext() && !walkStopped(stopped)) {
-        const QFileInfo info = it.nextFileInfo();
-        QString name = info.fileName();
-        // The directory read already knows the type of all but links; no status call is made
-        // for them.
-        if (!info.isSymLink() && info.isDir()) {
-            // A name the file-name encoding could not decode does not lead back to the folder.
-            if (!name.startsWith(QLatin1Char('.')) && !name.contains(QChar::ReplacementCharacter))
-                listing.subfolders.append(std::move(name));
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(path.constData()), ::closedir);
+    while (dir && !walkStopped(stopped)) {
+        const dirent *entry = ::readdir(dir.get());
+        if (!entry)
+            break;
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == "..")
             continue;
+        const QByteArray entryPath = path + raw;
+        QString name = QFile::decodeName(raw);
+        const bool carried = QFile::encodeName(name) == raw;
+        if (isFolder(entryPath, entry->d_type)) {
+            if (raw.startsWith('.'))
+                continue;
+            if (carried)
+                listing.subfolders.append(std::move(name));
+            else
+                ++listing.leftOut;
+        } else if (pattern.matches(name) && isFile(entryPath, entry->d_type)) {
+            if (carried)
+                listing.files.append(std::move(name));
+            else if (!raw.startsWith('~'))
+                ++listing.leftOut;
         }
-        // Ordinary files and links to them; devices, pipes, links to folders and dangling links
-        // are not.
-        if (pattern.matches(name) && info.isFile())
-            listing.files.append(std::move(name));
     }
     std::sort(listing.subfolders.begin(), listing.subfolders.end(), order);
     std::sort(listing.files.begin(), listing.files.end(), order);
@@ -132,7 +156,7 @@ void walkFolderTree(const QString &entry, const QString &pattern, const WalkStop
             return;
         for (const QString &name : listing.subfolders)
             waiting.append(folder + name + QLatin1Char('/'));
-        visit(folder, listing.files);
+        visit(folder, listing.files, listing.leftOut);
     }
 }
 

@@ -45,8 +45,11 @@ QString folderListEntry(const QString &folder);
 QString folderRowPath(const QString &entry, const QString &name);
 
 // Called once per folder of a walk, in the walk's order, with the folder's entry (its path
-// followed by "/") and the names of its matching files.
-using FolderVisitor = std::function<void(const QString &entry, const QStringList &files)>;
+// followed by "/"), the names of its matching files and how many it left out: files and
+// subfolders (not entered) whose names are not text in the file-name encoding, so that no path
+// leads to them.
+using FolderVisitor =
+    std::function<void(const QString &entry, const QStringList &files, int leftOut)>;
 
 // Walks the tree below `entry` (a folder path followed by "/") breadth first: the folder
 // itself, then its subfolders, then theirs, and so on, subfolders in name order, each folder

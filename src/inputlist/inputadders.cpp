@@ -27,6 +27,25 @@ AddRequest rowsAdd(const std::shared_ptr<TrappingHandler> &handler, InputList &l
     return add;
 }
 
+// Tells the user, once an add's rows are in, how many files and folders it had to leave out.
+std::function<void(int)> leftOutReport(const AdderWindow &window)
+{
+    return [&messages = window.context.seams.messages, owner = window.owner](int count) {
+        const QString text =
+            count == 1
+                ? QCoreApplication::translate(
+                      "InputAdders", "1 file or folder was not added: its name is not valid "
+                                     "UTF-8 text (a folder is left out with all it holds). "
+                                     "Rename it to add it.")
+                : QCoreApplication::translate(
+                      "InputAdders",
+                      "%n files or folders were not added: their names are not valid UTF-8 text "
+                      "(a folder is left out with all it holds). Rename them to add them.",
+                      nullptr, count);
+        showPlainMessage(messages, owner, text, MessageIcon::Warning);
+    };
+}
+
 } // namespace
 
 QString adderText(const char *text)
@@ -103,6 +122,7 @@ static void walkPickedFolder(TrappingHandler &handler, const AdderWindow &window
     };
     // Cut short (the program ending), the walk still takes its hourglass back.
     add.cancelled = add.finished;
+    add.reportLeftOut = leftOutReport(window);
     window.adds.add(std::move(add));
 }
 
@@ -167,12 +187,14 @@ void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window)
     window.adds.add(std::move(add));
 }
 
-void AddDroppedItems(AddQueue &adds, InputList &list, const QStringList &paths)
+void AddDroppedItems(const AdderWindow &window, const QStringList &paths, int leftOut)
 {
     // A drop has no error report and leaves the pointer alone.
     AddRequest add;
     for (const QString &path : paths)
         add.items.append(AddItem{AddItem::Kind::Dropped, path, {}});
-    add.addRow = [&list](const QString &row) { list.AddInputFile(row); };
-    adds.add(std::move(add));
+    add.addRow = [&list = window.list](const QString &row) { list.AddInputFile(row); };
+    add.leftOut = leftOut;
+    add.reportLeftOut = leftOutReport(window);
+    window.adds.add(std::move(add));
 }

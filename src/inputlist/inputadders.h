@@ -51,9 +51,10 @@ void AddFilesByDialog(const TrappingHandler &handler, const AdderWindow &window)
 
 // "Add All WMV File(s) In Folder": asks for the extension (stored as "Extension"), then for the
 // folder, and adds the matching files of the folder and all its subfolders, breadth first,
-// leaving out names that begin with "~". Steps numbered 100 to 132; the walk (from step 110, the
-// hourglass, to step 132, the pointer back to the default) runs when its turn comes and ends
-// after this returns.
+// leaving out names that begin with "~". Once they are in, a box tells how many files and
+// folders were left out because their names are not text in the file-name encoding. Steps
+// numbered 100 to 132; the walk (from step 110, the hourglass, to step 132, the pointer back to
+// the default) runs when its turn comes and ends after this returns.
 void AddFolderByExtension(const TrappingHandler &handler, const AdderWindow &window);
 
 // "Load Sample/Example Files": every file of "Samples" beside the program, then, once they are
@@ -62,8 +63,10 @@ void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window);
 
 // Files and folders dropped on the list, in the dropped order: a file is added as dropped, a
 // folder contributes every file of its tree (names beginning with "~" left out). A hidden folder
-// counts as a file. An item that no longer exists is passed over; nothing is reported.
-void AddDroppedItems(AddQueue &adds, InputList &list, const QStringList &paths);
+// counts as a file. An item that no longer exists is passed over; nothing is reported but how
+// many were left out (`leftOut` of the dropped files, and those of the folders), as a folder add
+// reports them.
+void AddDroppedItems(const AdderWindow &window, const QStringList &paths, int leftOut = 0);
 
 // A row of a several-files pick: the picked file's folder, one "/", its name, with the doubled
 // separator after the root folder repaired.

@@ -1,6 +1,7 @@
 #include "inputlist/inputlistview.h"
 
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -32,15 +33,25 @@ int InputListView::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-QStringList InputListView::localFiles(const QMimeData *data)
+QStringList InputListView::localFiles(const QMimeData *data, int *leftOut)
 {
     QStringList paths;
+    if (leftOut)
+        *leftOut = 0;
     if (!data || !data->hasUrls())
         return paths;
     const QList<QUrl> urls = data->urls();
     for (const QUrl &url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+        const QString path = url.toLocalFile();
+        if (!url.isLocalFile() || path.isEmpty())
+            continue;
+        // The address carries the name's bytes; decoded, those that are not text are lost.
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (QFile::encodeName(url.path(QUrl::FullyDecoded)) == bytes)
+            paths.append(path);
+        else if (leftOut)
+            ++*leftOut;
     }
     return paths;
 }
@@ -66,7 +77,9 @@ void InputListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void InputListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
+    int leftOut = 0;
+    m_dragAcceptable = !localFiles(event->mimeData(), &leftOut).isEmpty() || leftOut > 0;
+    if (!m_dragAcceptable) {
         event->ignore();
         return;
     }
@@ -78,7 +91,7 @@ void InputListView::dragMoveEvent(QDragMoveEvent *event)
     // The view's own handling scrolls a long list while the drag nears its edge; whether the
     // drop is taken is decided here, not by the model.
     FocusFramedTreeView::dragMoveEvent(event);
-    if (localFiles(event->mimeData()).isEmpty()) {
+    if (!m_dragAcceptable) {
         event->ignore();
         return;
     }
@@ -87,12 +100,14 @@ void InputListView::dragMoveEvent(QDragMoveEvent *event)
 
 void InputListView::dropEvent(QDropEvent *event)
 {
+    // What the source offers at the drop is what is added.
     stopAutoScroll();
-    const QStringList paths = localFiles(event->mimeData());
-    if (paths.isEmpty()) {
+    int leftOut = 0;
+    const QStringList paths = localFiles(event->mimeData(), &leftOut);
+    if (paths.isEmpty() && leftOut == 0) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    emit filesDropped(paths);
+    emit filesDropped(paths, leftOut);
 }

@@ -18,11 +18,14 @@ public:
     int selectedRow() const;
 
     // Local paths offered by a drag, in the source's order; empty when it offers no local file.
-    static QStringList localFiles(const QMimeData *data);
+    // Files whose names are not text in the file-name encoding have no path; `leftOut`, when
+    // given, receives how many there are.
+    static QStringList localFiles(const QMimeData *data, int *leftOut = nullptr);
 
 signals:
     void removeSelectedRequested();
-    void filesDropped(const QStringList &paths);
+    // `leftOut`: dropped files that have no path (see localFiles()).
+    void filesDropped(const QStringList &paths, int leftOut);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -30,4 +33,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    // Whether the drag under way offers a local file (one without a path too, so that the drop
+    // can say why it was not added), decided as it enters: reading its paths
+    // may ask the source program each time, too slow for every move of the pointer.
+    bool m_dragAcceptable = false;
 };
