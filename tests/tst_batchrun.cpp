@@ -14,6 +14,7 @@
 #include "results/resultswindow.h"
 #include "settings/quenlideerror.h"
 #include "testenv.h"
+#include "util/cleanuppool.h"
 #include "util/fileutil.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
@@ -28,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -1517,8 +1519,10 @@ void TestBatchRun::sourceChangedDuringItsConversion()
 void TestBatchRun::leftoversGoAtStartAndEnd_data()
 {
     QTest::addColumn<bool>("atTheEnd"); // else as the program starts
-    QTest::newRow("as the program starts") << false;
-    QTest::newRow("as the program ends") << true;
+    QTest::addColumn<bool>("blocked");  // reading the leftover's record never returns
+    QTest::newRow("as the program starts") << false << false;
+    QTest::newRow("as the program ends") << true << false;
+    QTest::newRow("as the program ends, a clean-up blocks") << true << true;
 }
 
 void TestBatchRun::leftoversGoAtStartAndEnd()
@@ -1537,7 +1541,10 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
         QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
         m_form->close();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
-        QVERIFY(!QFileInfo::exists(left)); // before the program is told to end
+        // Before the program is told to end, unless the deadline came first; nothing is left
+        // that the application object waits for as it goes.
+        QCOMPARE(QFileInfo::exists(left), blocked);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(100));
     } else {
         m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left), 5000);
@@ -1547,3 +1554,14 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
 
 QTEST_MAIN(TestBatchRun)
 #include "tst_batchrun.moc"
+    QFETCH(bool, blocked);
+    if (blocked) { // only the end's clean-up meets the block
+        QTest::qWait(1);
+        QVERIFY(cleanUpPool().waitForDone(5000));
+    }
+    const QByteArray fifo = QFile::encodeName(left + u'/' + kRunRecordName);
+    QVERIFY(!blocked || ::mkfifo(fifo.constData(), 0600) == 0);
+    const auto unblock = qScopeGuard([&] {
+        if (blocked)
+            ::close(::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    });

@@ -4,6 +4,7 @@
 #include "convert/processrunner.h"
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
+#include "util/cleanuppool.h"
 #include "util/fileutil.h"
 #include "util/systemerror.h"
 #include "util/whenfinished.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -224,14 +226,25 @@ void BatchRun::discardWorkFiles()
         if (!bases.contains(area->base()))
             bases.append(area->base());
     }
+    // This run's folders go off the window's thread too. Instances that ended while this one ran
+    // may have left theirs; the next start may be far.
+    auto areas = std::make_shared<std::vector<std::unique_ptr<WorkArea>>>(std::move(m_workAreas));
     m_workAreas.clear();
-    // Instances that ended while this one ran may have left theirs; the next start may be far.
-    // A slow temp folder holds up the pool, not the window.
-    const QFuture<void> reclaiming = QtConcurrent::run([bases, name = ownProgramName()] {
-        for (const QString &base : bases)
-            reclaimLeftovers(base, name);
-    });
-    whenFinished(this, reclaiming, [this] { emit workFilesDiscarded(); });
+    const QFuture<void> reclaiming =
+        QtConcurrent::run(&cleanUpPool(), [areas, bases, name = ownProgramName()] {
+            areas->clear();
+            for (const QString &base : bases)
+                reclaimLeftovers(base, name);
+        });
+    // A folder that does not answer holds the way out up only until the deadline; the folders
+    // left then go at the next start.
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [this, told] {
+        if (!std::exchange(*told, true))
+            emit workFilesDiscarded();
+    };
+    whenFinished(this, reclaiming, tell);
+    QTimer::singleShot(kCleanUpDeadline, this, tell);
 }
 
 QString BatchRun::workFolderIn(const QString &base)
@@ -614,8 +627,8 @@ void BatchRun::keepFinishedResults()
 void BatchRun::lookForUnshownResults()
 {
     auto found = std::make_shared<UnshownRun>();
-    const QFuture<void> claiming =
-        QtConcurrent::run([found, base = workFolderBase()] { *found = claimUnshownRun(base); });
+    const QFuture<void> claiming = QtConcurrent::run(
+        &cleanUpPool(), [found, base = workFolderBase()] { *found = claimUnshownRun(base); });
     whenFinished(this, claiming, [this, found] {
         if (!found->area)
             return;
@@ -667,7 +680,7 @@ void BatchRun::discardUnshownResults()
     // A slow temp folder holds up the pool, not the window.
     auto area = std::make_shared<std::unique_ptr<WorkArea>>(std::move(m_unshown.area));
     m_unshown = UnshownRun();
-    QThreadPool::globalInstance()->start([area] { area->reset(); });
+    cleanUpPool().start([area] { area->reset(); });
 }
 
 void BatchRun::converterEnded(int exitCode)

@@ -1,6 +1,7 @@
 #include "convert/workfolder.h"
 
 #include "convert/runrecord.h"
+#include "util/cleanuppool.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -365,8 +366,7 @@ UnshownRun claimUnshownRun(const QString &base)
 
 void reclaimLeftoversInBackground(const QString &base)
 {
-    QThreadPool::globalInstance()->start(
-        [base, name = ownProgramName()] { reclaimLeftovers(base, name); });
+    cleanUpPool().start([base, name = ownProgramName()] { reclaimLeftovers(base, name); });
 }
 
 WorkArea::WorkArea(const QString &base) : m_base(base)

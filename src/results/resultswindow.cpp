@@ -6,6 +6,7 @@
 #include "results/resultsmodel.h"
 #include "settings/errorreport.h"
 #include "settings/settings.h"
+#include "util/cleanuppool.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
 #include "util/whenfinished.h"
@@ -199,7 +200,7 @@ void ResultsWindow::Form_Load()
 
 void ResultsWindow::removeAbandonedSaveCopies()
 {
-    QThreadPool::globalInstance()->start([] {
+    cleanUpPool().start([] {
         try {
             if (const QString folder = ReadSetting(kOutputFolderKey, GetDesktopPath());
                 !folder.isEmpty())
