@@ -363,8 +363,9 @@ void ResultsWindow::PushButton8_Click()
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton8_Click")));
-    handler.step(100, [&] { WindowsMediaPlayer1->setURL(QString()); });
-    handler.step(102, [&] { WindowsMediaPlayer1->stop(); });
+    // Unloaded without holding the window up; the work files may go meanwhile.
+    handler.step(100, [&] { WindowsMediaPlayer1->release(); });
+    handler.step(102, [] {});
     int count = 0;
     handler.step(104, [&] { count = m_results->count(); });
     for (int i = 0; i < count; ++i) {
