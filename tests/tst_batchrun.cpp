@@ -37,6 +37,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -75,6 +76,8 @@ private slots:
     void partialConversionsAreTold_data();
     void partialConversionsAreTold();
     void logThatCannotBeWritten();
+    void logWriteKilledHalfWay_data();
+    void logWriteKilledHalfWay();
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
     void noWorkFolderConvertsNothing();
@@ -731,6 +734,27 @@ void TestBatchRun::logThatCannotBeWritten()
     QCOMPARE(m_seams->messages.shown.first().details,
              text + QStringLiteral(": not a video: the file holds plain text"));
     QVERIFY(QFile::remove(m_dirs.stateHome() + QStringLiteral("/quenlide")));
+}
+
+void TestBatchRun::logWriteKilledHalfWay_data()
+{
+    QTest::addColumn<bool>("writing"); // its writer, another instance, still runs
+    QTest::newRow("writer ended") << false;
+    QTest::newRow("writer still writing") << true;
+}
+
+void TestBatchRun::logWriteKilledHalfWay()
+{
+    QFETCH(bool, writing);
+    const QString left = logPath() + QStringLiteral(".Ab3xYz");
+    QVERIFY(writeFile(left, "Quenlide, conversion of"));
+    const int fd = ::open(QFile::encodeName(left).constData(), O_RDONLY | O_CLOEXEC);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    QVERIFY(!writing || ::flock(fd, LOCK_EX) == 0);
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QVERIFY(contents(logPath()).contains("1 of 1 files converted."));
+    QCOMPARE(QFileInfo::exists(left), writing);
 }
 
 void TestBatchRun::workFolderFromTheEnvironment_data()
@@ -1529,6 +1553,11 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
 {
     // Another instance, killed while it held a result; this one never presses Start.
     QFETCH(bool, atTheEnd);
+    QFETCH(bool, blocked);
+    if (blocked) { // only the end's clean-up meets the block
+        QTest::qWait(1);
+        QVERIFY(cleanUpPool().waitForDone(5000));
+    }
     QProcess holder;
     holder.start(testBinaryDir() + QStringLiteral("/workareaholder"), {m_temp->path()});
     QVERIFY(holder.waitForReadyRead(10000));
@@ -1537,6 +1566,12 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
     holder.kill();
     QVERIFY(holder.waitForFinished());
     QVERIFY(QFileInfo::exists(left));
+    const QByteArray fifo = QFile::encodeName(left + u'/' + kRunRecordName);
+    QVERIFY(!blocked || ::mkfifo(fifo.constData(), 0600) == 0);
+    const auto unblock = qScopeGuard([&] {
+        if (blocked)
+            ::close(::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    });
     if (atTheEnd) {
         QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
         m_form->close();
@@ -1554,14 +1589,3 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
 
 QTEST_MAIN(TestBatchRun)
 #include "tst_batchrun.moc"
-    QFETCH(bool, blocked);
-    if (blocked) { // only the end's clean-up meets the block
-        QTest::qWait(1);
-        QVERIFY(cleanUpPool().waitForDone(5000));
-    }
-    const QByteArray fifo = QFile::encodeName(left + u'/' + kRunRecordName);
-    QVERIFY(!blocked || ::mkfifo(fifo.constData(), 0600) == 0);
-    const auto unblock = qScopeGuard([&] {
-        if (blocked)
-            ::close(::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    });
