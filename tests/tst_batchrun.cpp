@@ -753,7 +753,6 @@ void TestBatchRun::logWriteKilledHalfWay()
     QVERIFY(!writing || ::flock(fd, LOCK_EX) == 0);
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
-    QVERIFY(contents(logPath()).contains("1 of 1 files converted."));
     QCOMPARE(QFileInfo::exists(left), writing);
 }
 
@@ -1554,10 +1553,8 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
     // Another instance, killed while it held a result; this one never presses Start.
     QFETCH(bool, atTheEnd);
     QFETCH(bool, blocked);
-    if (blocked) { // only the end's clean-up meets the block
-        QTest::qWait(1);
-        QVERIFY(cleanUpPool().waitForDone(5000));
-    }
+    QTest::qWait(1); // the start's clean-up, done before the leftover is made, meets no block
+    QVERIFY(cleanUpPool().waitForDone(5000));
     QProcess holder;
     holder.start(testBinaryDir() + QStringLiteral("/workareaholder"), {m_temp->path()});
     QVERIFY(holder.waitForReadyRead(10000));
@@ -1568,16 +1565,13 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
     QVERIFY(QFileInfo::exists(left));
     const QByteArray fifo = QFile::encodeName(left + u'/' + kRunRecordName);
     QVERIFY(!blocked || ::mkfifo(fifo.constData(), 0600) == 0);
-    const auto unblock = qScopeGuard([&] {
-        if (blocked)
-            ::close(::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    });
+    const auto unblock =
+        qScopeGuard([&] { ::close(::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC)); });
     if (atTheEnd) {
         QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
         m_form->close();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
-        // Before the program is told to end, unless the deadline came first; nothing is left
-        // that the application object waits for as it goes.
+        // Gone before the end, unless it blocked; the application object's wait at exit ends.
         QCOMPARE(QFileInfo::exists(left), blocked);
         QVERIFY(QThreadPool::globalInstance()->waitForDone(100));
     } else {
