@@ -15,6 +15,7 @@
 #include "results/resultswindow.h"
 #include "settings/quenlideerror.h"
 #include "testenv.h"
+#include "util/cleanuppool.h"
 #include "util/fileutil.h"
 #include "widgets/textprogressbar.h"
 #include "widgets/windowroutines.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -36,6 +38,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,6 +84,8 @@ private slots:
     void partialConversionsAreTold_data();
     void partialConversionsAreTold();
     void logThatCannotBeWritten();
+    void logWriteKilledHalfWay_data();
+    void logWriteKilledHalfWay();
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
     void workFolderRemovedBetweenRuns_data();
@@ -783,6 +788,26 @@ void TestBatchRun::logThatCannotBeWritten()
     QCOMPARE(m_seams->messages.shown.first().details,
              text + QStringLiteral(": not a video: the file holds plain text"));
     QVERIFY(QFile::remove(m_dirs.stateHome() + QStringLiteral("/quenlide")));
+}
+
+void TestBatchRun::logWriteKilledHalfWay_data()
+{
+    QTest::addColumn<bool>("writing"); // its writer, another instance, still runs
+    QTest::newRow("writer ended") << false;
+    QTest::newRow("writer still writing") << true;
+}
+
+void TestBatchRun::logWriteKilledHalfWay()
+{
+    QFETCH(bool, writing);
+    const QString left = logPath() + QStringLiteral(".Ab3xYz");
+    QVERIFY(writeFile(left, "Quenlide, conversion of"));
+    const int fd = ::open(QFile::encodeName(left).constData(), O_RDONLY | O_CLOEXEC);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    QVERIFY(!writing || ::flock(fd, LOCK_EX) == 0);
+    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    start();
+    QCOMPARE(QFileInfo::exists(left), writing);
 }
 
 void TestBatchRun::workFolderFromTheEnvironment_data()
@@ -1550,10 +1575,11 @@ void TestBatchRun::sourceChangedDuringItsConversion()
 void TestBatchRun::leftoversGoAtStartAndEnd_data()
 {
     QTest::addColumn<bool>("atTheEnd"); // else as the program starts
-    QTest::addColumn<bool>("blocks");   // reading what is left blocks for a while
+    QTest::addColumn<bool>("blocks");   // reading the leftover's record does not return for now
     QTest::newRow("as the program starts") << false << false;
     QTest::newRow("as the program ends") << true << false;
     QTest::newRow("as the program starts, blocking") << false << true;
+    QTest::newRow("as the program ends, a clean-up blocks") << true << true;
 }
 
 void TestBatchRun::leftoversGoAtStartAndEnd()
@@ -1561,6 +1587,8 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
     // Another instance, killed while it held a result; this one never presses Start.
     QFETCH(bool, atTheEnd);
     QFETCH(bool, blocks);
+    QTest::qWait(1); // the start's clean-up, done before the leftover is made, meets no block
+    QVERIFY(cleanUpPool().waitForDone(5000));
     QProcess holder;
     holder.start(testBinaryDir() + QStringLiteral("/workareaholder"), {m_temp->path()});
     QVERIFY(holder.waitForReadyRead(10000));
@@ -1569,29 +1597,35 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
     holder.kill();
     QVERIFY(holder.waitForFinished());
     QVERIFY(QFileInfo::exists(left));
+    // As a folder on a network share that does not answer: its record a pipe that nothing
+    // writes to, until it is opened here (two seconds on at the start, at the test's end).
+    const QByteArray record = QFile::encodeName(left + u'/' + kRunRecordName);
+    QVERIFY(!blocks || ::mkfifo(record.constData(), 0600) == 0);
+    std::atomic<bool> released = false;
+    const auto release = [&] {
+        released = true;
+        ::close(::open(record.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    };
+    std::thread releaser;
+    if (blocks && !atTheEnd)
+        releaser = std::thread([&] {
+            QThread::msleep(2000);
+            release();
+        });
+    const auto unblock = qScopeGuard([&] {
+        if (releaser.joinable())
+            releaser.join();
+        else if (blocks)
+            release();
+    });
     if (atTheEnd) {
         QSignalSpy ended(m_form.get(), &MainWindow::programEndRequested);
         m_form->close();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
-        QVERIFY(!QFileInfo::exists(left)); // before the program is told to end
+        // Gone before the end, unless it blocked; the application object's wait at exit ends.
+        QCOMPARE(QFileInfo::exists(left), blocks);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(100));
     } else {
-        // As a folder on a network share that does not answer: its record a pipe that nothing
-        // writes to, until it is opened here two seconds on.
-        const QByteArray record = QFile::encodeName(left + QLatin1Char('/') + kRunRecordName);
-        std::atomic<bool> released = false;
-        std::thread releaser;
-        if (blocks) {
-            QVERIFY(::mkfifo(record.constData(), 0600) == 0);
-            releaser = std::thread([&] {
-                QThread::msleep(2000);
-                released = true;
-                ::close(::open(record.constData(), O_RDWR));
-            });
-        }
-        const auto joined = qScopeGuard([&] {
-            if (releaser.joinable())
-                releaser.join();
-        });
         m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
         bool windowTurned = false;
         QTimer::singleShot(200, this, [&] { windowTurned = !released; });

@@ -342,13 +342,23 @@ void TestResultSaver::fullDiskKeepsDestination()
 void TestResultSaver::partialCopiesOfEndedSaves_data()
 {
     QTest::addColumn<bool>("killed"); // the writer, held before its copy is in place
-    QTest::newRow("writer killed") << true;
-    QTest::newRow("writer still running") << false;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kept"); // of the name, in the partial copy's
+    QTest::newRow("writer killed") << true << "first.mp4"
+                                   << "first.mp4";
+    QTest::newRow("writer still running") << false << "first.mp4"
+                                          << "first.mp4";
+    // 247 bytes; 150 of them would end inside the 37th face.
+    const QString faces = QStringLiteral("a\u00e9") + QStringLiteral("\U0001F600").repeated(60);
+    QTest::newRow("long name of many-byte characters")
+        << true << faces + QStringLiteral(".mp4") << faces.left(2 + 2 * 36);
 }
 
 void TestResultSaver::partialCopiesOfEndedSaves()
 {
     QFETCH(bool, killed);
+    QFETCH(QString, name);
+    QFETCH(QString, kept);
     QTemporaryDir work;
     QTemporaryDir out;
     const QString source = work.filePath(QStringLiteral("tvorin44444444.mp4"));
@@ -360,7 +370,7 @@ void TestResultSaver::partialCopiesOfEndedSaves()
     pid_t child = ::fork();
     if (child == 0) {
         try {
-            saveResultCopy(source, out.filePath(QStringLiteral("first.mp4")));
+            saveResultCopy(source, out.filePath(name));
         } catch (...) {
         }
         ::_exit(1);
@@ -382,6 +392,7 @@ void TestResultSaver::partialCopiesOfEndedSaves()
              "the first save should have reached its sync");
     const QString partial = names(out.path()).value(0);
     QVERIFY2(partial.contains(QStringLiteral("-%1-").arg(child)), qPrintable(partial));
+    QVERIFY2(partial.startsWith(u'.' + kept + QStringLiteral(".quenlide-")), qPrintable(partial));
     if (killed)
         end();
     // Everything else stays: names like it, such a copy of another machine, and a link and a

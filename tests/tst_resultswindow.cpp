@@ -477,7 +477,7 @@ void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
     m_form->WindowsMediaPlayer1->setURL(a);
     m_form->PushButton8->click();
 
-    QCOMPARE(m_form->WindowsMediaPlayer1->URL(), QString());
+    QTRY_COMPARE(m_form->WindowsMediaPlayer1->URL(), QString());
     QCOMPARE(m_form->WindowsMediaPlayer1->mediaPlayer()->source(), QUrl());
     QCOMPARE(m_form->WindowsMediaPlayer1->mediaPlayer()->playbackState(),
              QMediaPlayer::StoppedState);
@@ -648,7 +648,9 @@ void TestResultsWindow::realClipPlaysAndIsReleased()
     QVERIFY(heldOpen(clip));
 
     m_form->PushButton8->click();
-    QCOMPARE(media->playbackState(), QMediaPlayer::StoppedState);
+    // Paused first: unloading a clip that plays can hold the window up to a second.
+    QCOMPARE(media->playbackState(), QMediaPlayer::PausedState);
+    QTRY_COMPARE(media->playbackState(), QMediaPlayer::StoppedState);
     QTRY_VERIFY(!heldOpen(clip));
     QVERIFY(!QFileInfo::exists(clip));
 }

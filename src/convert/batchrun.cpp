@@ -9,6 +9,7 @@
 #include "convert/runrecord.h"
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
+#include "util/cleanuppool.h"
 #include "util/fileutil.h"
 #include "util/systemerror.h"
 

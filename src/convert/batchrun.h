@@ -54,10 +54,11 @@ public:
     // stopped() follows, queued when no run is active.
     void stop();
 
-    // For the end of the program, once no run is active: removes every work file this program
-    // made, finished ones included, with their folders, and then, off this thread, what
-    // instances that no longer run left beside them; workFilesDiscarded() follows. No run
-    // starts after it.
+    // For the end of the program, once no run is active: removes, off this thread, every work
+    // file this program made, finished ones included, with their folders, and then what
+    // instances that no longer run left beside them; workFilesDiscarded() follows, at the
+    // latest after kCleanUpDeadline, what is left then being the next start's. No run starts
+    // after it.
     void discardWorkFiles();
     // For an end the user did not choose (the session ends, the system asks the program to
     // go), once no run is active: the finished results stay where they are with the run's

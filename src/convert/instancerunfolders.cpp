@@ -1,10 +1,12 @@
 #include "convert/instancerunfolders.h"
 
+#include "util/cleanuppool.h"
 #include "util/whenfinished.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 InstanceRunFolders::~InstanceRunFolders() = default;
@@ -31,14 +33,25 @@ void InstanceRunFolders::removeAll()
         if (!bases.contains(folder->base()))
             bases.append(folder->base());
     }
+    // This run's folders go off the window's thread too. Instances that ended while this one ran
+    // may have left theirs; the next start may be far.
+    auto folders = std::make_shared<std::vector<std::unique_ptr<WorkArea>>>(std::move(m_folders));
     m_folders.clear();
-    // Instances that ended while this one ran may have left theirs; the next start may be far.
-    // A slow temp folder holds up the pool, not the window.
-    const QFuture<void> reclaiming = QtConcurrent::run([bases, name = ownProgramName()] {
-        for (const QString &base : bases)
-            reclaimLeftovers(base, name);
-    });
-    whenFinished(this, reclaiming, [this] { emit allHandled(); });
+    const QFuture<void> reclaiming =
+        QtConcurrent::run(&cleanUpPool(), [folders, bases, name = ownProgramName()] {
+            folders->clear();
+            for (const QString &base : bases)
+                reclaimLeftovers(base, name);
+        });
+    // A folder that does not answer holds the way out up only until the deadline; the folders
+    // left then go at the next start.
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [this, told] {
+        if (!std::exchange(*told, true))
+            emit allHandled();
+    };
+    whenFinished(this, reclaiming, tell);
+    QTimer::singleShot(kCleanUpDeadline, this, tell);
 }
 
 void InstanceRunFolders::keepAll()
@@ -56,8 +69,8 @@ void InstanceRunFolders::keepAll()
 void InstanceRunFolders::lookForUnshownRun()
 {
     auto found = std::make_shared<UnshownRun>();
-    const QFuture<void> claiming =
-        QtConcurrent::run([found, base = workFolderBase()] { *found = claimUnshownRun(base); });
+    const QFuture<void> claiming = QtConcurrent::run(
+        &cleanUpPool(), [found, base = workFolderBase()] { *found = claimUnshownRun(base); });
     whenFinished(this, claiming, [this, found] {
         if (!found->area)
             return;
@@ -105,5 +118,5 @@ void InstanceRunFolders::discardUnshownRun()
     // A slow temp folder holds up the pool, not the window.
     auto area = std::make_shared<std::unique_ptr<WorkArea>>(std::move(m_unshown.area));
     m_unshown = UnshownRun();
-    QThreadPool::globalInstance()->start([area] { area->reset(); });
+    cleanUpPool().start([area] { area->reset(); });
 }

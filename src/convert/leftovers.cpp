@@ -1,5 +1,7 @@
 #include "convert/leftovers.h"
 
+#include "util/cleanuppool.h"
+
 #include "convert/processtable.h"
 #include "convert/runfolders.h"
 #include "convert/runrecord.h"
@@ -146,6 +148,5 @@ void reclaimLeftovers(const QString &base, const QString &programName)
 
 void reclaimLeftoversInBackground(const QString &base)
 {
-    QThreadPool::globalInstance()->start(
-        [base, name = ownProgramName()] { reclaimLeftovers(base, name); });
+    cleanUpPool().start([base, name = ownProgramName()] { reclaimLeftovers(base, name); });
 }

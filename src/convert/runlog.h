@@ -17,7 +17,8 @@ QString lastRunLogPath();
 class RunLog {
 public:
     // Begins a new log at `path`, its first line followed by `preamble` (whole lines: what
-    // confined the converter); the old one stays until finish().
+    // confined the converter); the old one stays until finish(). What writes killed half-way
+    // left beside it goes first.
     void begin(const QString &path, const QByteArray &preamble = QByteArray());
     void add(const FileOutcome &outcome, const QByteArray &converterOutput);
     // Puts the log in place of the old one; returns its path, or "" when it could not be written.

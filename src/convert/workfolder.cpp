@@ -2,6 +2,7 @@
 
 #include "convert/runfolders.h"
 #include "convert/runrecord.h"
+#include "util/cleanuppool.h"
 
 #include <QDir>
 #include <QFile>

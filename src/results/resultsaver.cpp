@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -168,6 +169,17 @@ void removeAbandonedCopies(const QByteArray &folder, const QByteArray &marker)
     }
 }
 
+// The start of the name `name` in at most `limit` bytes, cut between two characters: the bytes
+// that continue a UTF-8 sequence (10xxxxxx, at most three) stay with the byte that began it.
+QByteArray leadingCharacters(const QByteArray &name, qsizetype limit)
+{
+    qsizetype cut = std::min(limit, name.size());
+    for (int back = 0;
+         back < 3 && cut > 0 && cut < name.size() && (uchar(name.at(cut)) & 0xC0) == 0x80; ++back)
+        --cut;
+    return name.left(cut);
+}
+
 // Creates a new file with a name of its own beside `destination`, locked as the copy of a
 // running save. O_EXCL with O_NOFOLLOW never opens anything that is already there, link or not;
 // the mode is that of any new file (0666 less the umask).
@@ -176,7 +188,7 @@ void createBeside(const QByteArray &destination, const QByteArray &marker, Tempo
     const qsizetype slash = destination.lastIndexOf('/');
     // Shortened, so that a name near the file system's limit still leaves room for the rest.
     const QByteArray stem = destination.left(slash + 1) + '.' +
-                            destination.mid(slash + 1).left(150) + marker +
+                            leadingCharacters(destination.mid(slash + 1), 150) + marker +
                             QByteArray::number(::getpid()) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[kRandomLetters];

@@ -7,6 +7,7 @@
 #include "results/savejob.h"
 #include "settings/errorreport.h"
 #include "settings/settings.h"
+#include "util/cleanuppool.h"
 #include "util/fileutil.h"
 #include "util/twips.h"
 #include "widgets/accessaids.h"
@@ -179,7 +180,7 @@ void ResultsWindow::Form_Load()
 
 void ResultsWindow::removeAbandonedSaveCopies()
 {
-    QThreadPool::globalInstance()->start([] {
+    cleanUpPool().start([] {
         try {
             if (const QString folder = ReadSetting(kOutputFolderKey, GetDesktopPath());
                 !folder.isEmpty())
@@ -289,8 +290,9 @@ void ResultsWindow::PushButton8_Click()
     TrappingHandler handler(
         m_context.seams.messages, this,
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton8_Click")));
-    handler.step(100, [&] { WindowsMediaPlayer1->setURL(QString()); });
-    handler.step(102, [&] { WindowsMediaPlayer1->stop(); });
+    // Unloaded without holding the window up; the work files may go meanwhile.
+    handler.step(100, [&] { WindowsMediaPlayer1->release(); });
+    handler.step(102, [] {});
     int count = 0;
     handler.step(104, [&] { count = m_results->count(); });
     for (int i = 0; i < count; ++i) {

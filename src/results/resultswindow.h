@@ -30,7 +30,7 @@ public:
 
     // The window's own start-up; run once, when a run first touches the window.
     void Form_Load();
-    // Removes, on the thread pool, what saves that were killed half-way left in the stored
+    // Removes, on the clean-up pool, what saves that were killed half-way left in the stored
     // output folder. For the program's start, long before this window is made.
     static void removeAbandonedSaveCopies();
 
