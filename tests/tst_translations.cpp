@@ -1,5 +1,6 @@
 // The windows in each shipped language: what they say, and that every text fits its control.
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "app/translations.h"
 #include "fakeseams.h"
 #include "results/playercontrols.h"
@@ -91,6 +92,7 @@ class TestTranslations : public QObject {
 private slots:
     void windowsSpeakTheLanguage_data();
     void windowsSpeakTheLanguage();
+    void startsInTheDesktopsLanguage();
     void everyTextFits_data();
     void everyTextFits();
 
@@ -143,6 +145,16 @@ void TestTranslations::windowsSpeakTheLanguage()
         QStringList({form.PushButton2->text(), results.PushButton6->text(), splash.Check1->text(),
                      seams.messages.texts().value(0), box.button(QMessageBox::Yes)->text()}),
         texts);
+}
+
+void TestTranslations::startsInTheDesktopsLanguage()
+{
+    // Run by CTest with LANGUAGE=it:es: no Italian is shipped, so Spanish.
+    if (qgetenv("LANGUAGE") != "it:es")
+        QSKIP("needs LANGUAGE=it:es from the start");
+    FakeSeams seams;
+    const auto form = makeMainWindow(seams.context(runtimeDir()));
+    QCOMPARE(form->PushButton2->text(), QStringLiteral("Iniciar la conversión"));
 }
 
 void TestTranslations::everyTextFits_data()

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "app/endsignals.h"
 #include "app/mainwindow.h"
-#include "app/translations.h"
+#include "app/startup.h"
 #include "platform/desktopsession.h"
 #include "platform/qtseams.h"
 #include "util/fileutil.h"
@@ -29,15 +29,12 @@ int main(int argc, char *argv[])
     // even while other windows are hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // In the desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) where one is shipped.
-    installTranslations(QLocale::system().uiLanguages(),
-                        programFolderPath() + QStringLiteral("/translations"));
-
     QtSeams seams;
     // Made once the window is on its way (connecting to the buses can wait: nothing needs them
     // before a run) and gone after the window, so the window may use it to its end.
     std::optional<DesktopSession> desktop;
-    MainWindow form(AppContext{seams.seams(), programFolderPath()});
+    const std::unique_ptr<MainWindow> window = makeMainWindow({seams.seams(), programFolderPath()});
+    MainWindow &form = *window;
     QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);
     // A kill or the end of the desktop session keep the finished results for the next start;
     // Ctrl+C is the user's own end, as closing the window is.
