@@ -9,7 +9,7 @@
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "inputlist/inputlist.h"
-#include "platform/qtseams.h"
+#include "platform/qtservices.h"
 #include "results/resultswindow.h"
 #include "util/fileutil.h"
 
@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     QtDesktopOpener desktop;
     TimeSeededRandom random;
     SteadyClock clock;
-    MainWindow form(AppContext{Seams{messages, prompt, dialog, folders, desktop, random, clock},
+    MainWindow form(AppContext{Services{messages, prompt, dialog, folders, desktop, random, clock},
                                programFolder});
     form.show();
     for (const QString &file : files)

@@ -127,7 +127,7 @@ int main(int argc, char *argv[])
     SteadyClock clock;
     const int runs = std::max(1, args.value(3, QStringLiteral("3")).toInt());
 
-    MainWindow form(AppContext{Seams{boxes, prompt, files, picker, desktop, random, clock},
+    MainWindow form(AppContext{Services{boxes, prompt, files, picker, desktop, random, clock},
                                programFolderPath()});
     form.show();
     for (int i = 0; i < 10; ++i)

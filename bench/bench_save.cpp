@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
     ReportingBoxes boxes;
     Unused unused;
     ResultsWindow form(
-        AppContext{Seams{boxes, unused, unused, unused, unused, unused, unused}, QString()},
+        AppContext{Services{boxes, unused, unused, unused, unused, unused, unused}, QString()},
         nullptr);
     form.Form_Load();
     qint64 bytes = 0;

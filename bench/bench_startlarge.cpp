@@ -9,7 +9,7 @@
 #include "benchenv.h"
 #include "convert/batchrun.h"
 #include "inputlist/inputlist.h"
-#include "platform/qtseams.h"
+#include "platform/qtservices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
     QtDesktopOpener desktop;
     TimeSeededRandom random;
     SteadyClock clock;
-    MainWindow form(AppContext{Seams{messages, prompt, dialog, folders, desktop, random, clock},
+    MainWindow form(AppContext{Services{messages, prompt, dialog, folders, desktop, random, clock},
                                program.path()});
     form.show();
 

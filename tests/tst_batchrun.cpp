@@ -7,7 +7,7 @@
 #include "convert/runrecord.h"
 #include "convert/workfolder.h"
 #include "fakeconverterenv.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "results/playerwidget.h"
@@ -149,7 +149,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<ScopedEnv> m_env;
-    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_form;
     QString m_log;
     std::unique_ptr<InheritedFile> m_logFile;
@@ -171,10 +171,10 @@ void TestBatchRun::init()
     m_log = m_files->filePath(QStringLiteral("converter.log"));
     m_logFile = std::make_unique<InheritedFile>(m_log);
     m_env->set("FAKECONVERTER_LOG", m_logFile->variable());
-    m_seams = std::make_unique<FakeSeams>();
+    m_services = std::make_unique<FakeServices>();
     for (int i = 0; i < 4000; ++i)
-        m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
-    m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+        m_services->random.values.append(QRandomGenerator::global()->generateDouble());
+    m_form = std::make_unique<MainWindow>(m_services->context(m_program->path()));
     m_form->batchRun().passDescriptorToConverter(m_logFile->fd());
     m_form->show();
 }
@@ -182,7 +182,7 @@ void TestBatchRun::init()
 void TestBatchRun::cleanup()
 {
     m_form.reset();
-    m_seams.reset();
+    m_services.reset();
     m_env.reset();
     m_logFile.reset();
     m_files.reset();
@@ -324,7 +324,7 @@ void TestBatchRun::argumentsAndResults()
     QCOMPARE(resultsWindow->WindowsMediaPlayer1->URL(), paths[0]);
     QVERIFY(resultsWindow->isVisible());
     QVERIFY(!m_form->isVisible());
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
     // The log names the user's files: its folder is theirs alone.
     struct stat logFolder {};
     QCOMPARE(::stat(QFile::encodeName(QFileInfo(logPath()).path()).constData(), &logFolder), 0);
@@ -337,14 +337,14 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
     QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
-    m_seams->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
+    m_services->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
     for (int i = 0; i < 8; ++i)
-        m_seams->random.values.append(0.9999999);
-    m_seams->random.seeds = 0;
+        m_services->random.values.append(0.9999999);
+    m_services->random.seeds = 0;
     const QString taken = runFolder() + QStringLiteral("/tvorin12345679.mp4");
     QVERIFY(writeFile(taken, "someone else's"));
     start();
-    QCOMPARE(m_seams->random.seeds, 16); // re-seeded before every digit of both names
+    QCOMPARE(m_services->random.seeds, 16); // re-seeded before every digit of both names
     QCOMPARE(m_form->resultsWindow()->mColMP4Files(),
              QStringList{runFolder() + QStringLiteral("/tvorin99999999.mp4")});
     // The first run's result is no namesake of the second's.
@@ -359,8 +359,8 @@ void TestBatchRun::walkEndingDuringTheRunLeavesItsHourglass()
     m_env->set("FAKECONVERTER_SLEEP_MS", "1000");
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     QVERIFY(writeFile(m_files->filePath(QStringLiteral("walked/b.wmv")), "x"));
-    m_seams->prompt.answers = {QStringLiteral("wmv")};
-    m_seams->folders.answers = {m_files->filePath(QStringLiteral("walked"))};
+    m_services->prompt.answers = {QStringLiteral("wmv")};
+    m_services->folders.answers = {m_files->filePath(QStringLiteral("walked"))};
     connect(
         &m_form->batchRun(), &BatchRun::rowStarted, this, [this] { m_form->PushButton3->click(); },
         Qt::SingleShotConnection);
@@ -421,14 +421,14 @@ void TestBatchRun::firstSourceMissing()
     m_form->inputList().AddInputFile(gone);
     m_form->inputList().AddInputFile(source(QStringLiteral("second.wmv")));
     bool resultsShown = false;
-    m_seams->messages.onShow = [&](const MessageRequest &) {
+    m_services->messages.onShow = [&](const MessageRequest &) {
         resultsShown = m_form->resultsWindow()->isVisible() && !m_form->isVisible();
     };
     start();
     QVERIFY(resultsShown);
     // Over the results, the one that is missing from them, and why.
-    QCOMPARE(m_seams->messages.texts(), QStringList{"1 of 2 files could not be converted."});
-    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(m_services->messages.texts(), QStringList{"1 of 2 files could not be converted."});
+    const MessageRequest &box = m_services->messages.shown.first();
     QCOMPARE(box.parent, m_form->resultsWindow());
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.details, details({{gone, "the converter failed with exit code 1"}}));
@@ -520,8 +520,8 @@ void TestBatchRun::failedConversions()
     }
     start();
     QCOMPARE(calls().size(), converterCalls);
-    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
-    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(m_services->messages.texts(), QStringList{"Failed to convert."});
+    const MessageRequest &box = m_services->messages.shown.first();
     QCOMPARE(box.icon, MessageIcon::Warning);
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.buttons, MessageButtons::Ok);
@@ -574,8 +574,8 @@ void TestBatchRun::emptyListKeepsEarlierResults()
     m_form->show();
     m_form->PushButton6->click();
     start();
-    QCOMPARE(m_seams->messages.texts(), QStringList{"No files added."});
-    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(m_services->messages.texts(), QStringList{"No files added."});
+    const MessageRequest &box = m_services->messages.shown.first();
     QCOMPARE(box.icon, MessageIcon::None);
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.buttons, MessageButtons::Ok);
@@ -694,7 +694,7 @@ void TestBatchRun::progressWithinAFile()
     m_env->set("FAKECONVERTER_FAIL_FOR", failing);
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
-    m_seams->clock.advancePerRead = msPerRead;
+    m_services->clock.advancePerRead = msPerRead;
     connect(&m_form->batchRun(), &BatchRun::rowStarted, this, [&](int done) {
         if (done == 1 && !secondSaid.isNull())
             m_env->set("FAKECONVERTER_STDERR", secondSaid);
@@ -761,13 +761,14 @@ void TestBatchRun::partialConversionsAreTold()
     const QString rowState =
         m_form->inputList().index(0).data(Qt::AccessibleDescriptionRole).toString();
     if (shortfall.isEmpty()) {
-        QVERIFY(m_seams->messages.shown.isEmpty());
+        QVERIFY(m_services->messages.shown.isEmpty());
         QCOMPARE(rowState, "Converted");
         QVERIFY(described.isEmpty());
         return;
     }
-    QCOMPARE(m_seams->messages.texts(), QStringList{"1 of 1 files were converted only in part."});
-    QCOMPARE(m_seams->messages.shown.first().details, details({{path, shortfall}}));
+    QCOMPARE(m_services->messages.texts(),
+             QStringList{"1 of 1 files were converted only in part."});
+    QCOMPARE(m_services->messages.shown.first().details, details({{path, shortfall}}));
     QCOMPARE(described, "Converted only in part: " + shortfall);
     QCOMPARE(rowState, "Converted only in part: " + shortfall);
     QVERIFY(contents(logPath()).contains("  only in part: " + shortfall.toUtf8() + "\n"));
@@ -784,8 +785,8 @@ void TestBatchRun::logThatCannotBeWritten()
     m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
     start();
     QCOMPARE(m_form->resultsWindow()->results().count(), 1);
-    QCOMPARE(m_seams->messages.texts(), QStringList{"1 of 2 files could not be converted."});
-    QCOMPARE(m_seams->messages.shown.first().details,
+    QCOMPARE(m_services->messages.texts(), QStringList{"1 of 2 files could not be converted."});
+    QCOMPARE(m_services->messages.shown.first().details,
              text + QStringLiteral(": not a video: the file holds plain text"));
     QVERIFY(QFile::remove(m_dirs.stateHome() + QStringLiteral("/quenlide")));
 }
@@ -864,7 +865,7 @@ void TestBatchRun::workFolderRemovedBetweenRuns()
     QCOMPARE(paths.size(), 1);
     QCOMPARE(GetFileSizeBytes(paths[0]), qint64(1024));
     QVERIFY(m_form->resultsWindow()->isVisible());
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestBatchRun::closingStopsTheConverter_data()
@@ -961,7 +962,7 @@ void TestBatchRun::closingStopsTheConverter()
     // The log is the stopped run's, up to its last finished file.
     QVERIFY(contents(logPath()).contains(QFile::encodeName(m_files->filePath("a.wmv")) +
                                          "\n  converted: a.mp4\n"));
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->batchRun().isActive());
@@ -1051,23 +1052,23 @@ void TestBatchRun::resultsOfAnEndedInstance()
 
     // As at a start: leftovers go, but not what is yet to be offered.
     reclaimLeftovers(m_temp->path());
-    m_seams->messages.answers = {answer};
+    m_services->messages.answers = {answer};
     std::vector<std::unique_ptr<MainWindow>> others;
     for (int i = 1; i < instances; ++i)
-        others.push_back(std::make_unique<MainWindow>(m_seams->context(m_program->path())));
+        others.push_back(std::make_unique<MainWindow>(m_services->context(m_program->path())));
     for (const auto &other : others)
         other->batchRun().lookForUnshownResults();
     m_form->batchRun().lookForUnshownResults();
     if (offered == 0 || answer == MessageAnswer::No) {
         // Nothing offered is left; nothing wanted either.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), 5000);
-        QCOMPARE(m_seams->messages.shown.size(), offered ? 1 : 0);
+        QCOMPARE(m_services->messages.shown.size(), offered ? 1 : 0);
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_seams->messages.shown.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services->messages.shown.size(), 1, 5000);
     QTest::qWait(100); // a second instance would have asked by now
-    QCOMPARE(m_seams->messages.shown.size(), 1);
-    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(m_services->messages.shown.size(), 1);
+    const MessageRequest &box = m_services->messages.shown.first();
     QCOMPARE(box.text, QStringLiteral("Quenlide ended before it could show %1 converted videos "
                                       "(of 3 files, started today at %2). Show them now?")
                            .arg(offered)
@@ -1110,7 +1111,7 @@ void TestBatchRun::secondStartDoesNothing()
     QVERIFY(activeDuringSecondClick);
     QCOMPARE(calls().size(), 1);
     QCOMPARE(m_form->resultsWindow()->results().count(), 1);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
     QVERIFY(!m_form->batchRun().isActive());
 }
 
@@ -1176,7 +1177,7 @@ void TestBatchRun::listEditedDuringTheRun()
     QCOMPARE(seen, barValues);
     QCOMPARE(calls().size(), converted.size());
     QCOMPARE(resultNames(), converted);
-    QVERIFY(m_seams->messages.shown.isEmpty()); // no error report: nothing read past the end
+    QVERIFY(m_services->messages.shown.isEmpty()); // no error report: nothing read past the end
     for (int row = 0; row < list.count(); ++row)
         QCOMPARE(list.index(row).data(Qt::AccessibleDescriptionRole).toString(), "Converted");
 }
@@ -1411,7 +1412,7 @@ void TestBatchRun::libraryRefusedBySandbox()
     start();
     const QString cause = "the converter could not load its library " + library +
                           ": Quenlide's sandbox does not allow the converter to read it";
-    QCOMPARE(m_seams->messages.shown.value(0).details,
+    QCOMPARE(m_services->messages.shown.value(0).details,
              details({{sources[0], cause}, {sources[1], cause}}));
 }
 
@@ -1459,7 +1460,7 @@ void TestBatchRun::stopEndsTheRun()
     // Done from the event loop in both cases; the run gives up where it stood: no report, no
     // further converter, no partial work file.
     QFETCH(bool, duringTheBox);
-    BatchRun run(&m_form->inputList(), m_seams->messages, m_seams->random, m_seams->clock,
+    BatchRun run(&m_form->inputList(), m_services->messages, m_services->random, m_services->clock,
                  m_program->path());
     run.passDescriptorToConverter(m_logFile->fd());
     QSignalSpy stopped(&run, &BatchRun::stopped);
@@ -1471,7 +1472,7 @@ void TestBatchRun::stopEndsTheRun()
         // Whoever takes the first result fails to, which the run reports.
         connect(&run, &BatchRun::resultAdded, this, [] { throw QuenlideError("Out of memory"); });
         // The run goes on behind the box; the stop comes before the next converter can end.
-        m_seams->messages.onShow = [&](const MessageRequest &) {
+        m_services->messages.onShow = [&](const MessageRequest &) {
             QTimer::singleShot(0, &run, &BatchRun::stop);
         };
     } else {
@@ -1480,7 +1481,7 @@ void TestBatchRun::stopEndsTheRun()
     run.start();
     if (duringTheBox) {
         QVERIFY(stopped.wait(20000));
-        QCOMPARE(m_seams->messages.shown.first().title, QStringLiteral("Application Error"));
+        QCOMPARE(m_services->messages.shown.first().title, QStringLiteral("Application Error"));
         QTest::qWait(200);               // nothing goes on after the stop
         QCOMPARE(workFiles().size(), 1); // the first file's
     } else {
@@ -1489,7 +1490,7 @@ void TestBatchRun::stopEndsTheRun()
         QVERIFY(run.isActive()); // until the converter is gone
         QVERIFY(stopped.wait(5000));
         QCOMPARE(workFiles(), QStringList());
-        QVERIFY(m_seams->messages.shown.isEmpty());
+        QVERIFY(m_services->messages.shown.isEmpty());
     }
     QVERIFY(!run.isActive());
     // Behind the box the next converter may have been started; it is stopped before it ends.
@@ -1568,7 +1569,7 @@ void TestBatchRun::sourceChangedDuringItsConversion()
     QCOMPARE(converted, kept ? QStringList({"a.mp4", "b.mp4"}) : QStringList{"b.mp4"});
     QCOMPARE(workFiles().size(), converted.size());
     if (!kept)
-        QCOMPARE(m_seams->messages.shown.value(0).details,
+        QCOMPARE(m_services->messages.shown.value(0).details,
                  details({{changed, "the file changed while it was converted"}}));
 }
 
@@ -1626,7 +1627,7 @@ void TestBatchRun::leftoversGoAtStartAndEnd()
         QCOMPARE(QFileInfo::exists(left), blocks);
         QVERIFY(QThreadPool::globalInstance()->waitForDone(100));
     } else {
-        m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+        m_form = std::make_unique<MainWindow>(m_services->context(m_program->path()));
         bool windowTurned = false;
         QTimer::singleShot(200, this, [&] { windowTurned = !released; });
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left), 5000);

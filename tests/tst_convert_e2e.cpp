@@ -5,7 +5,7 @@
 #include "convert/partialconversion.h"
 #include "convert/sourcedeclaration.h"
 #include "fakeconverterenv.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "inputlist/inputlist.h"
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<ScopedEnv> m_env;
-    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_form;
 };
 
@@ -129,17 +129,17 @@ void TestConvertEndToEnd::init()
     m_temp = std::make_unique<QTemporaryDir>();
     m_env = std::make_unique<ScopedEnv>();
     m_env->set("temp", QFile::encodeName(m_temp->path()));
-    m_seams = std::make_unique<FakeSeams>();
+    m_services = std::make_unique<FakeServices>();
     for (int i = 0; i < 1000; ++i)
-        m_seams->random.values.append(QRandomGenerator::global()->generateDouble());
-    m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+        m_services->random.values.append(QRandomGenerator::global()->generateDouble());
+    m_form = std::make_unique<MainWindow>(m_services->context(m_program->path()));
     m_form->show();
 }
 
 void TestConvertEndToEnd::cleanup()
 {
     m_form.reset();
-    m_seams.reset();
+    m_services.reset();
     m_env.reset();
     m_temp.reset();
     m_program.reset();
@@ -182,9 +182,10 @@ void TestConvertEndToEnd::convertsClipsWithAwkwardNames()
     QVERIFY(results->isVisible());
     QVERIFY(!m_form->isVisible());
     // Which were left out, and what the converter said of each.
-    QCOMPARE(m_seams->messages.texts(), QStringList{"3 of 8 files could not be converted.\n"
-                                                    "1 of 8 files were converted only in part."});
-    const QStringList details = m_seams->messages.shown.first().details.split('\n');
+    QCOMPARE(m_services->messages.texts(),
+             QStringList{"3 of 8 files could not be converted.\n"
+                         "1 of 8 files were converted only in part."});
+    const QStringList details = m_services->messages.shown.first().details.split('\n');
     QCOMPARE(details.size(), 6);
     QVERIFY2(details[0].startsWith(m_corruptClip + ": ") &&
                  details[0].size() > m_corruptClip.size() + 2,
@@ -248,7 +249,7 @@ void TestConvertEndToEnd::noConverterAnywhere()
         m_form->inputList().AddInputFile(clip);
     m_form->PushButton2->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
-    QCOMPARE(m_seams->messages.texts(), QStringList{"Failed to convert."});
+    QCOMPARE(m_services->messages.texts(), QStringList{"Failed to convert."});
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_form->resultsWindow()->isVisible());
     QCOMPARE(m_form->resultsWindow()->results().count(), 0);

@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "results/resultswindow.h"
 #include "splash/splashwindow.h"
 #include "testenv.h"
@@ -68,8 +68,8 @@ void TestFrameCentring::frameIsCentred()
     QFETCH(bool, framed);
     m_dirs.resetSettings();
     QTemporaryDir program;
-    FakeSeams seams;
-    const AppContext context = seams.context(program.path());
+    FakeServices services;
+    const AppContext context = services.context(program.path());
 
     // Checks the window while it is up; the splash is up only inside its own wait.
     auto check = [&](QWidget *shown) {
@@ -96,12 +96,12 @@ void TestFrameCentring::frameIsCentred()
         // The fake clock stands still until the check is done, which ends the splash's wait.
         QTimer::singleShot(0, &splash, [&] {
             check(&splash);
-            seams.clock.now += 1000000;
+            services.clock.now += 1000000;
         });
         QSignalSpy finished(&splash, &SplashWindow::finished);
         splash.SplashShow();
         QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(seams.clock.now, 1000000);
+        QCOMPARE(services.clock.now, 1000000);
         return;
     }
     MainWindow form(context);

@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "inputlist/addqueue.h"
 #include "inputlist/folderroutines.h"
 #include "inputlist/inputadders.h"
@@ -26,7 +26,7 @@
 
 // The adds go on after the click or the drop returns; this waits for the last one's end.
 #define WAIT_FOR_ADDS()                                                                            \
-    QTRY_VERIFY_WITH_TIMEOUT(m_seams->answered() && !m_form->adds().isBusy(), 10000)
+    QTRY_VERIFY_WITH_TIMEOUT(m_services->answered() && !m_form->adds().isBusy(), 10000)
 
 class TestInputAdders : public QObject {
     Q_OBJECT
@@ -81,7 +81,7 @@ private:
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_tree;
     std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_form;
     std::unique_ptr<QAbstractItemModelTester> m_listTester;
 };
@@ -92,8 +92,8 @@ void TestInputAdders::init()
     m_tree = std::make_unique<QTemporaryDir>();
     m_program = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tree->isValid() && m_program->isValid());
-    m_seams = std::make_unique<FakeSeams>();
-    m_form = std::make_unique<MainWindow>(m_seams->context(m_program->path()));
+    m_services = std::make_unique<FakeServices>();
+    m_form = std::make_unique<MainWindow>(m_services->context(m_program->path()));
     m_listTester = std::make_unique<QAbstractItemModelTester>(
         &m_form->inputList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     makeTree();
@@ -103,7 +103,7 @@ void TestInputAdders::cleanup()
 {
     m_listTester.reset();
     m_form.reset();
-    m_seams.reset();
+    m_services.reset();
     m_program.reset();
     m_tree.reset();
 }
@@ -172,7 +172,7 @@ void TestInputAdders::dropPaths(const QStringList &paths, const QList<QUrl> &mor
 QList<MessageRequest> TestInputAdders::errorReports() const
 {
     QList<MessageRequest> reports;
-    for (const MessageRequest &request : m_seams->messages.shown) {
+    for (const MessageRequest &request : m_services->messages.shown) {
         if (request.title == QLatin1String("Application Error"))
             reports.append(request);
     }
@@ -207,16 +207,16 @@ void TestInputAdders::addFilesByDialog()
     QFETCH(QStringList, expected);
     for (const QString &path : existing)
         m_form->inputList().AddInputFile(path);
-    m_seams->files.answers = {picked};
+    m_services->files.answers = {picked};
     m_form->PushButton1->click();
-    QCOMPARE(m_seams->files.calls.size(), 1);
-    QCOMPARE(m_seams->files.calls.first().title,
+    QCOMPARE(m_services->files.calls.size(), 1);
+    QCOMPARE(m_services->files.calls.first().title,
              QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"));
-    QCOMPARE(m_seams->files.calls.first().filter,
+    QCOMPARE(m_services->files.calls.first().filter,
              QStringLiteral("Windows Media Video Files (*.wmv)"));
     // The rows go in over the event loop's turns, more of them on a slow or busy machine.
     QTRY_COMPARE(rows(), expected);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestInputAdders::addFolder_data()
@@ -240,22 +240,23 @@ void TestInputAdders::addFolder()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, expected);
-    m_seams->prompt.answers = {answer};
-    m_seams->folders.answers = {tree("R")};
+    m_services->prompt.answers = {answer};
+    m_services->folders.answers = {tree("R")};
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
 
-    QCOMPARE(m_seams->prompt.calls.size(), 1);
-    const FakeTextPrompt::Call &call = m_seams->prompt.calls.first();
+    QCOMPARE(m_services->prompt.calls.size(), 1);
+    const FakeTextPrompt::Call &call = m_services->prompt.calls.first();
     QCOMPARE(call.prompt, QStringLiteral("Enter file extension to load:\r\r(* for all files, txt "
                                          "for all txt files, doc for all doc files, etc.)"));
     QCOMPARE(call.title, QStringLiteral("Quenlide"));
     QCOMPARE(call.defaultText, QStringLiteral("wmv"));
-    QCOMPARE(m_seams->folders.titles, QStringList{QStringLiteral("Please select folder to add:")});
+    QCOMPARE(m_services->folders.titles,
+             QStringList{QStringLiteral("Please select folder to add:")});
     QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), answer);
     QCOMPARE(rows(), inTree(expected));
     QCOMPARE(m_form->pointerValue(), int(PointerDefault));
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestInputAdders::addFolderCancelled_data()
@@ -273,30 +274,31 @@ void TestInputAdders::addFolderCancelled()
     QFETCH(int, pickerOpened);
     QFETCH(QString, stored);
     QString storedWhilePicking;
-    m_seams->folders.onPick = [&] {
+    m_services->folders.onPick = [&] {
         storedWhilePicking = ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)"));
     };
-    m_seams->prompt.answers = {answer};
+    m_services->prompt.answers = {answer};
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
-    QCOMPARE(m_seams->folders.titles.size(), pickerOpened);
+    QCOMPARE(m_services->folders.titles.size(), pickerOpened);
     if (pickerOpened)
         QCOMPARE(storedWhilePicking, stored);
     QCOMPARE(ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)")), stored);
     QCOMPARE(rows(), QStringList());
     QCOMPARE(m_form->pointerValue(), int(PointerDefault));
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 
     // The stored answer is never proposed: the next click offers "wmv" again.
     m_form->PushButton3->click();
-    QCOMPARE(m_seams->prompt.calls.size(), 2);
-    QCOMPARE(m_seams->prompt.calls.last().defaultText, QStringLiteral("wmv"));
+    QCOMPARE(m_services->prompt.calls.size(), 2);
+    QCOMPARE(m_services->prompt.calls.last().defaultText, QStringLiteral("wmv"));
 }
 
 void TestInputAdders::addSameFolderTwice()
 {
-    m_seams->prompt.answers = {QStringLiteral("avi"), QStringLiteral("txt"), QStringLiteral("avi")};
-    m_seams->folders.answers = {tree("R"), tree("R"), tree("R")};
+    m_services->prompt.answers = {QStringLiteral("avi"), QStringLiteral("txt"),
+                                  QStringLiteral("avi")};
+    m_services->folders.answers = {tree("R"), tree("R"), tree("R")};
     m_form->PushButton3->click();
     m_form->PushButton3->click();
     m_form->PushButton3->click();
@@ -335,11 +337,11 @@ void TestInputAdders::rootFolderRows()
 void TestInputAdders::hourglassDuringWalk()
 {
     int duringWalk = -1;
-    m_seams->folders.onPicked = [&] {
+    m_services->folders.onPicked = [&] {
         QTimer::singleShot(0, m_form.get(), [&] { duringWalk = m_form->pointerValue(); });
     };
-    m_seams->prompt.answers = {QStringLiteral("wmv")};
-    m_seams->folders.answers = {tree("R")};
+    m_services->prompt.answers = {QStringLiteral("wmv")};
+    m_services->folders.answers = {tree("R")};
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
     QCOMPARE(duringWalk, int(PointerHourglass));
@@ -378,17 +380,19 @@ void TestInputAdders::failingStepReportsItsLine()
         QVERIFY(writeFile(tree("blocker"), "x"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(tree("blocker/config")));
     } else if (failure == QLatin1String("picker")) {
-        m_seams->folders.onPick = [] { throw QuenlideError(QStringLiteral("No folder picker.")); };
+        m_services->folders.onPick = [] {
+            throw QuenlideError(QStringLiteral("No folder picker."));
+        };
     } else {
-        m_seams->messages.onShow = [](const MessageRequest &request) {
+        m_services->messages.onShow = [](const MessageRequest &request) {
             if (request.buttons == MessageButtons::YesNo)
                 throw QuenlideError(QStringLiteral("No question box."));
         };
     }
     QVERIFY(writeFile(m_program->filePath("Samples/clip.wmv"), "x"));
-    m_seams->prompt.answers = {QStringLiteral("wmv")};
-    m_seams->folders.answers = {tree("R")};
-    m_seams->messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    m_services->prompt.answers = {QStringLiteral("wmv")};
+    m_services->folders.answers = {tree("R")};
+    m_services->messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
     if (handler == QLatin1String("PushButton3_Click"))
         m_form->PushButton3->click();
     else
@@ -406,7 +410,7 @@ void TestInputAdders::failingStepReportsItsLine()
     QCOMPARE(m_form->inputList().count(), rowsAfter);
     QCOMPARE(m_form->pointerValue(), int(PointerDefault));
     // A failed question is not a Yes.
-    QVERIFY(m_seams->desktop.opened.isEmpty());
+    QVERIFY(m_services->desktop.opened.isEmpty());
 }
 
 void TestInputAdders::changesDuringWalk_data()
@@ -434,7 +438,7 @@ void TestInputAdders::changesDuringWalk()
     m_form->inputList().AddInputFile(tree("R/first"));
     m_form->inputList().AddInputFile(tree("R/second"));
     bool changed = false;
-    m_seams->folders.onPicked = [&] {
+    m_services->folders.onPicked = [&] {
         QTimer::singleShot(0, m_form.get(), [&] {
             QCOMPARE(m_form->pointerValue(), int(PointerHourglass)); // the walk is running
             if (change == QLatin1String("clear")) {
@@ -447,14 +451,14 @@ void TestInputAdders::changesDuringWalk()
             } else if (change == QLatin1String("drop")) {
                 dropPaths({tree("R/c.avi")});
             } else {
-                m_seams->files.answers = {{tree("R/c.avi"), tree("R/noext")}};
+                m_services->files.answers = {{tree("R/c.avi"), tree("R/noext")}};
                 m_form->PushButton1->click();
             }
             changed = true;
         });
     };
-    m_seams->prompt.answers = {QStringLiteral("wmv")};
-    m_seams->folders.answers = {tree("R")};
+    m_services->prompt.answers = {QStringLiteral("wmv")};
+    m_services->folders.answers = {tree("R")};
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
     QVERIFY(changed);
@@ -466,12 +470,12 @@ void TestInputAdders::changesDuringWalk()
 void TestInputAdders::secondAddDuringWalk()
 {
     int picks = 0;
-    m_seams->folders.onPicked = [&] {
+    m_services->folders.onPicked = [&] {
         if (++picks == 1)
             QTimer::singleShot(0, m_form.get(), [&] { m_form->PushButton3->click(); });
     };
-    m_seams->prompt.answers = {QStringLiteral("wmv"), QStringLiteral("txt")};
-    m_seams->folders.answers = {tree("R"), tree("R")};
+    m_services->prompt.answers = {QStringLiteral("wmv"), QStringLiteral("txt")};
+    m_services->folders.answers = {tree("R"), tree("R")};
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
     QCOMPARE(picks, 2);
@@ -522,7 +526,7 @@ void TestInputAdders::drop()
     dropPaths(inTree(dropped));
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
     QCOMPARE(m_form->pointerValue(), int(PointerDefault));
 }
 
@@ -568,7 +572,7 @@ void TestInputAdders::commandLine()
     QVERIFY(m_form->isVisible());
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestInputAdders::namesNotText_data()
@@ -592,8 +596,8 @@ void TestInputAdders::namesNotText()
     QCOMPARE(::mkdir((folder + "/f\xe9te").constData(), 0700), 0);
     for (const QByteArray &file : {folder + "/sub/caf\xe9.wmv", folder + "/f\xe9te/in.wmv"})
         QCOMPARE(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)), 0);
-    m_seams->prompt.answers = {QStringLiteral("wmv")};
-    m_seams->folders.answers = {tree("L")};
+    m_services->prompt.answers = {QStringLiteral("wmv")};
+    m_services->folders.answers = {tree("L")};
     if (how == QLatin1String("add"))
         m_form->PushButton3->click();
     else if (how == QLatin1String("drop"))
@@ -604,8 +608,9 @@ void TestInputAdders::namesNotText()
                    QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/f%E9te")});
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
-    QCOMPARE(m_seams->messages.shown.size(), 1);
-    QVERIFY(m_seams->messages.shown.first().text.startsWith(QLatin1String("2 files or folders")));
+    QCOMPARE(m_services->messages.shown.size(), 1);
+    QVERIFY(
+        m_services->messages.shown.first().text.startsWith(QLatin1String("2 files or folders")));
 }
 
 void TestInputAdders::dragOverLongListScrolls()
@@ -660,11 +665,11 @@ void TestInputAdders::sampleFiles()
         connect(&m_form->inputList(), &QAbstractItemModel::rowsInserted, this,
                 [] { QThread::msleep(2); });
     QList<int> listedAtQuestion;
-    m_seams->messages.onShow = [&](const MessageRequest &) {
+    m_services->messages.onShow = [&](const MessageRequest &) {
         listedAtQuestion << m_form->inputList().rowCount();
     };
 
-    m_seams->messages.answers = {answer, answer};
+    m_services->messages.answers = {answer, answer};
     m_form->PushButton7->click();
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), once);
@@ -673,8 +678,8 @@ void TestInputAdders::sampleFiles()
     QCOMPARE(rows(), once + once);
     QCOMPARE(listedAtQuestion, QList<int>({5, 10}));
 
-    QCOMPARE(m_seams->messages.shown.size(), 2);
-    const MessageRequest &question = m_seams->messages.shown.first();
+    QCOMPARE(m_services->messages.shown.size(), 2);
+    const MessageRequest &question = m_services->messages.shown.first();
     QCOMPARE(question.text,
              QStringLiteral("Would you like this software to open the folder where these sample "
                             "files are stored (so that you can view them before working with "
@@ -683,21 +688,22 @@ void TestInputAdders::sampleFiles()
     QCOMPARE(question.buttons, MessageButtons::YesNo);
     QCOMPARE(question.defaultButton, MessageAnswer::Yes);
     QCOMPARE(question.icon, MessageIcon::None);
-    QCOMPARE(m_seams->desktop.opened.size(), 2 * opened);
+    QCOMPARE(m_services->desktop.opened.size(), 2 * opened);
     if (opened) {
-        QCOMPARE(m_seams->desktop.opened.first(), QUrl::fromLocalFile(samples + QLatin1Char('/')));
-        QCOMPARE(m_seams->desktop.opened.first().toLocalFile(), samples + QLatin1Char('/'));
+        QCOMPARE(m_services->desktop.opened.first(),
+                 QUrl::fromLocalFile(samples + QLatin1Char('/')));
+        QCOMPARE(m_services->desktop.opened.first().toLocalFile(), samples + QLatin1Char('/'));
     }
 }
 
 void TestInputAdders::missingSamplesFolderStillAsks()
 {
-    m_seams->messages.answers = {MessageAnswer::Yes};
+    m_services->messages.answers = {MessageAnswer::Yes};
     m_form->PushButton7->click();
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), QStringList());
-    QCOMPARE(m_seams->messages.shown.size(), 1);
-    QCOMPARE(m_seams->desktop.opened,
+    QCOMPARE(m_services->messages.shown.size(), 1);
+    QCOMPARE(m_services->desktop.opened,
              QList<QUrl>{QUrl::fromLocalFile(m_program->path() + QStringLiteral("/Samples/"))});
 }
 

@@ -1,6 +1,6 @@
 #include "app/homepage.h"
 #include "app/mainwindow.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "inputlist/addqueue.h"
 #include "inputlist/inputlist.h"
 #include "inputlist/inputlistview.h"
@@ -64,7 +64,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
-    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_form;
     IsolatedUserDirs m_dirs;
 };
@@ -72,14 +72,14 @@ private:
 void TestMainWindow::init()
 {
     m_programFolder = std::make_unique<QTemporaryDir>();
-    m_seams = std::make_unique<FakeSeams>();
-    m_form = std::make_unique<MainWindow>(m_seams->context(m_programFolder->path()));
+    m_services = std::make_unique<FakeServices>();
+    m_form = std::make_unique<MainWindow>(m_services->context(m_programFolder->path()));
 }
 
 void TestMainWindow::cleanup()
 {
     m_form.reset();
-    m_seams.reset();
+    m_services.reset();
     m_programFolder.reset();
 }
 
@@ -146,12 +146,12 @@ void TestMainWindow::homePage()
 {
     QFETCH(double, draw);
     QFETCH(bool, opens);
-    m_seams->random.values = {draw};
+    m_services->random.values = {draw};
     m_form->Form_Load();
-    QCOMPARE(m_seams->random.seeds, 1);
-    QCOMPARE(m_seams->desktop.opened.size(), opens ? 1 : 0);
+    QCOMPARE(m_services->random.seeds, 1);
+    QCOMPARE(m_services->desktop.opened.size(), opens ? 1 : 0);
     if (opens)
-        QCOMPARE(m_seams->desktop.opened.first(), kHomePage);
+        QCOMPARE(m_services->desktop.opened.first(), kHomePage);
 }
 
 void TestMainWindow::removalGestures_data()
@@ -225,7 +225,7 @@ void TestMainWindow::removeWithoutSelectionDoesNothing()
     m_form->inputList().clear();
     m_form->RemoveSelectedInputRow();
     QCOMPARE(m_form->inputList().count(), 0);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestMainWindow::clearList()
@@ -237,7 +237,7 @@ void TestMainWindow::clearList()
         m_form->inputList().AddInputFile(QStringLiteral("/clip%1.wmv").arg(i));
     m_form->PushButton6->click();
     QCOMPARE(m_form->inputList().count(), 0);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
     m_form->inputList().AddInputFile(QStringLiteral("/after.wmv"));
     QCOMPARE(m_form->inputList().paths(), QStringList({"/after.wmv"}));
 }
@@ -313,8 +313,8 @@ void TestMainWindow::closingEndsTheProgram()
     if (during.isEmpty()) {
         QVERIFY(m_form->close());
     } else if (during == QLatin1String("root")) {
-        m_seams->prompt.answers = {QStringLiteral("*")};
-        m_seams->folders.answers = {QStringLiteral("/")};
+        m_services->prompt.answers = {QStringLiteral("*")};
+        m_services->folders.answers = {QStringLiteral("/")};
         m_form->PushButton3->click();
         QTRY_VERIFY(m_form->inputList().count() > 0);
         QElapsedTimer closing;
@@ -349,9 +349,9 @@ void TestMainWindow::closingEndsTheProgram()
                     [] { QThread::msleep(1); });
             m_form->PushButton7->click();
         } else {
-            m_seams->folders.onPicked = closeSoon;
-            m_seams->prompt.answers = {QStringLiteral("wmv")};
-            m_seams->folders.answers = {tree.path()};
+            m_services->folders.onPicked = closeSoon;
+            m_services->prompt.answers = {QStringLiteral("wmv")};
+            m_services->folders.answers = {tree.path()};
             m_form->PushButton3->click();
         }
         QTRY_COMPARE(ended.size(), 1);
@@ -362,7 +362,7 @@ void TestMainWindow::closingEndsTheProgram()
     }
     QTRY_COMPARE(ended.size(), 1);
     QVERIFY(!m_form->isVisible());
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestMainWindow::closingTheResultsWithAClipPlaying()
@@ -447,7 +447,7 @@ void TestMainWindow::abandonedSaveCopiesGoAtStartUp()
                                 .arg(host.isEmpty() ? "host" : host);
     QVERIFY(writeFile(folder + QLatin1Char('/') + partial, "half a copy"));
     QVERIFY(writeFile(folder + QStringLiteral("/clip.mp4"), "the user's"));
-    MainWindow starting(m_seams->context(m_programFolder->path()));
+    MainWindow starting(m_services->context(m_programFolder->path()));
     QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                               QStringList{"clip.mp4"}, 10000);
 }

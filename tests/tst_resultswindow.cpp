@@ -1,4 +1,4 @@
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "results/playercontrols.h"
 #include "results/playerwidget.h"
 #include "results/resultsmodel.h"
@@ -87,7 +87,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<QTemporaryDir> m_out;
-    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<QWidget> m_mainWindow;
     std::unique_ptr<ResultsWindow> m_form;
     std::unique_ptr<QAbstractItemModelTester> m_resultsTester;
@@ -112,9 +112,9 @@ void TestResultsWindow::init()
     m_programFolder = std::make_unique<QTemporaryDir>();
     m_work = std::make_unique<QTemporaryDir>();
     m_out = std::make_unique<QTemporaryDir>();
-    m_seams = std::make_unique<FakeSeams>();
+    m_services = std::make_unique<FakeServices>();
     m_mainWindow = std::make_unique<QWidget>();
-    m_form = std::make_unique<ResultsWindow>(m_seams->context(m_programFolder->path()),
+    m_form = std::make_unique<ResultsWindow>(m_services->context(m_programFolder->path()),
                                              m_mainWindow.get());
     m_resultsTester = std::make_unique<QAbstractItemModelTester>(
         &m_form->results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -125,7 +125,7 @@ void TestResultsWindow::cleanup()
     m_resultsTester.reset();
     m_form.reset();
     m_mainWindow.reset();
-    m_seams.reset();
+    m_services.reset();
     m_out.reset();
     m_work.reset();
     m_programFolder.reset();
@@ -144,7 +144,7 @@ QString TestResultsWindow::addResult(const QString &displayName, const QByteArra
 QStringList TestResultsWindow::errorReports() const
 {
     QStringList reports;
-    for (const MessageRequest &request : m_seams->messages.shown) {
+    for (const MessageRequest &request : m_services->messages.shown) {
         if (request.title == QLatin1String("Application Error"))
             reports.append(request.text);
     }
@@ -206,7 +206,7 @@ void TestResultsWindow::loadSetsUpTheWindow()
     QCOMPARE(m_form->WindowsMediaPlayer1->audioOutput()->volume(), 0.5f);
     m_form->WindowsMediaPlayer1->controls()->volumeSlider()->setValue(20);
     QCOMPARE(m_form->WindowsMediaPlayer1->audioOutput()->volume(), 0.2f);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestResultsWindow::outputFolderAtLoad_data()
@@ -244,7 +244,7 @@ void TestResultsWindow::folderEditsAreStored()
     QTest::keyClicks(m_form->Text1, QStringLiteral("/tmp"));
     // Each keystroke is stored before anyone else hears of the change.
     QCOMPARE(seen, QStringList({"/", "/t", "/tm", "/tmp"}));
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestResultsWindow::unwritableStoreIsToldOnce()
@@ -256,10 +256,10 @@ void TestResultsWindow::unwritableStoreIsToldOnce()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     QTest::keyClicks(m_form->Text1, QStringLiteral("abc"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dirs.configHome()));
-    QCOMPARE(m_seams->messages.shown.size(), 1);
-    QCOMPARE(m_seams->messages.shown.first().icon, MessageIcon::Warning);
-    QCOMPARE(m_seams->messages.shown.first().title, QStringLiteral("Quenlide"));
-    QVERIFY(m_seams->messages.shown.first().text.contains(QStringLiteral("Output Folder")));
+    QCOMPARE(m_services->messages.shown.size(), 1);
+    QCOMPARE(m_services->messages.shown.first().icon, MessageIcon::Warning);
+    QCOMPARE(m_services->messages.shown.first().title, QStringLiteral("Quenlide"));
+    QVERIFY(m_services->messages.shown.first().text.contains(QStringLiteral("Output Folder")));
     QVERIFY(m_form->Text1->text().endsWith(QStringLiteral("abc")));
     // Once the store works again, the next change is stored.
     QTest::keyClick(m_form->Text1, Qt::Key_D);
@@ -286,13 +286,13 @@ void TestResultsWindow::browse()
     QFETCH(QString, text);
     WriteSetting(QStringLiteral("Output Folder"), QStringLiteral("/kept/"));
     m_form->Form_Load();
-    m_seams->folders.answers = {answer};
+    m_services->folders.answers = {answer};
     m_form->PushButton7->click();
-    QTRY_VERIFY(m_seams->answered());
-    QCOMPARE(m_seams->folders.titles, QStringList({"Please select folder:"}));
+    QTRY_VERIFY(m_services->answered());
+    QCOMPARE(m_services->folders.titles, QStringList({"Please select folder:"}));
     QCOMPARE(m_form->Text1->text(), text);
     QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QString()), text);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestResultsWindow::saveRefusesMissingFolder_data()
@@ -312,8 +312,8 @@ void TestResultsWindow::saveRefusesMissingFolder()
         QVERIFY(m_out->remove());
     m_form->Text1->setText(folder);
     m_form->PushButton6->click();
-    QCOMPARE(m_seams->messages.shown.size(), 1);
-    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(m_services->messages.shown.size(), 1);
+    const MessageRequest &box = m_services->messages.shown.first();
     QCOMPARE(box.text, QStringLiteral("Output folder not exists."));
     QCOMPARE(box.icon, MessageIcon::Warning);
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
@@ -360,14 +360,14 @@ void TestResultsWindow::saveCopiesEveryResult()
     m_form->Text1->setText(m_out->path() + (trailingSlash ? QStringLiteral("/") : QString()));
 
     for (int pass = 0; pass < 2; ++pass) { // saving again replaces the first copies
-        m_seams->messages.shown.clear();
+        m_services->messages.shown.clear();
         QSignalSpy finished(m_form.get(), &ResultsWindow::saveFinished);
         saveAndWait();
         QCOMPARE(finished.first(), QVariantList({int(displayNames.size()), int(displayNames.size()),
                                                  m_form->Text1->text()}));
-        QCOMPARE(m_seams->messages.texts(), QStringList({"Done."}));
-        QCOMPARE(m_seams->messages.shown.first().icon, MessageIcon::None);
-        QCOMPARE(m_seams->messages.shown.first().title, QStringLiteral("Quenlide"));
+        QCOMPARE(m_services->messages.texts(), QStringList({"Done."}));
+        QCOMPARE(m_services->messages.shown.first().icon, MessageIcon::None);
+        QCOMPARE(m_services->messages.shown.first().title, QStringLiteral("Quenlide"));
         QCOMPARE(names(m_out->path()), expectedFiles);
         for (int i = 0; i < expectedFiles.size(); ++i)
             QCOMPARE(contents(m_out->filePath(expectedFiles[i])),
@@ -425,7 +425,7 @@ void TestResultsWindow::saveFailing(SaveHindrance hindrance, int reports)
     m_form->Text1->setText(folder);
     // Each report is dismissed before the next copy starts.
     QStringList savedAtFirstReport{QStringLiteral("<no report>")};
-    m_seams->messages.onShow = [&](const MessageRequest &) {
+    m_services->messages.onShow = [&](const MessageRequest &) {
         if (savedAtFirstReport == QStringList{QStringLiteral("<no report>")})
             savedAtFirstReport = names(QFileInfo(folder).absolutePath());
     };
@@ -439,7 +439,7 @@ void TestResultsWindow::saveFailing(SaveHindrance hindrance, int reports)
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton6_Click"));
     for (const QString &box : boxes)
         QVERIFY2(box.contains(where + QStringLiteral("at line 128")), qPrintable(box));
-    QCOMPARE(m_seams->messages.texts().last(), QStringLiteral("Done."));
+    QCOMPARE(m_services->messages.texts().last(), QStringLiteral("Done."));
     QCOMPARE(contents(first), QByteArray("first result"));
     QCOMPARE(contents(second), QByteArray("second result"));
 
@@ -488,7 +488,7 @@ void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
     QVERIFY(m_form->isHidden());
     QCOMPARE(m_form->results().count(), 4);
     QCOMPARE(m_form->mColMP4Files().size(), 4);
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestResultsWindow::duringASave_data()
@@ -513,7 +513,7 @@ void TestResultsWindow::duringASave()
     showForm();
     m_form->WindowsMediaPlayer1->setURL(small);
     m_form->Text1->setText(m_out->path());
-    m_seams->folders.answers = {QStringLiteral("/elsewhere")};
+    m_services->folders.answers = {QStringLiteral("/elsewhere")};
     QSignalSpy saved(m_form.get(), &ResultsWindow::saveFinished);
     QSignalSpy ended(m_form.get(), &ResultsWindow::programEndRequested);
     QSignalSpy shutDown(m_form.get(), &ResultsWindow::shutDownFinished);
@@ -530,7 +530,7 @@ void TestResultsWindow::duringASave()
     ticker.start(0);
     if (action == QLatin1String("close at report")) {
         QVERIFY(QDir().mkpath(m_out->filePath(QStringLiteral("big.mp4")))); // the first copy fails
-        m_seams->messages.onShow = [&](const MessageRequest &) { closeAndShutDown(); };
+        m_services->messages.onShow = [&](const MessageRequest &) { closeAndShutDown(); };
     }
     if (action == QLatin1String("close before"))
         closeAndShutDown();
@@ -569,13 +569,13 @@ void TestResultsWindow::duringASave()
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
     QVERIFY2(ticksWhileSaving >= 3, qPrintable(QString::number(ticksWhileSaving)));
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(m_seams->messages.texts(), QStringList({"Done."}));
+    QCOMPARE(m_services->messages.texts(), QStringList({"Done."}));
     QCOMPARE(contents(m_out->filePath(QStringLiteral("small.mp4"))), QByteArray("small"));
     QCOMPARE(QFileInfo(m_out->filePath(QStringLiteral("big.mp4"))).size(), 48 << 20);
     QVERIFY(QFileInfo::exists(big) && QFileInfo::exists(small));
     QVERIFY(!m_mainWindow->isVisible());
     QVERIFY(m_form->isVisible());
-    QCOMPARE(m_seams->folders.titles, QStringList());
+    QCOMPARE(m_services->folders.titles, QStringList());
     QCOMPARE(m_form->Text1->text(), m_out->path());
     QTest::qWait(50);
     QCOMPARE(saved.size(), 1);
@@ -665,7 +665,7 @@ void TestResultsWindow::unplayableFileOpensNoDialog()
     QVERIFY(m_form->WindowsMediaPlayer1->controls()->timeLabel()->toolTip().size() > 0);
     for (QWidget *top : QApplication::topLevelWidgets())
         QVERIFY2(!(qobject_cast<QDialog *>(top) && top->isVisible()), "a dialog popped up");
-    QVERIFY(m_seams->messages.shown.isEmpty());
+    QVERIFY(m_services->messages.shown.isEmpty());
     // Choosing another clip clears the old error.
     m_form->WindowsMediaPlayer1->setURL(QString());
     QCOMPARE(m_form->WindowsMediaPlayer1->errorText(), QString());

@@ -1,6 +1,6 @@
 #include "app/endsignals.h"
 #include "app/mainwindow.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "inputlist/inputlist.h"
 #include "settings/settings.h"
 #include "splash/splashsource.h"
@@ -128,7 +128,7 @@ private:
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_programFolder;
-    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<FakeServices> m_services;
 };
 
 void TestSplashWindow::init()
@@ -136,14 +136,14 @@ void TestSplashWindow::init()
     m_dirs.resetSettings();
     m_programFolder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_programFolder->isValid());
-    m_seams = std::make_unique<FakeSeams>();
+    m_services = std::make_unique<FakeServices>();
     // Each clock read moves fake time on, so four seconds pass in a few real slices.
-    m_seams->clock.advancePerRead = 1000;
+    m_services->clock.advancePerRead = 1000;
 }
 
 void TestSplashWindow::cleanup()
 {
-    m_seams.reset();
+    m_services.reset();
     m_programFolder.reset();
 }
 
@@ -181,7 +181,7 @@ void TestSplashWindow::geometryInTwips()
     QFETCH(double, bottomLine);
     QVERIFY(addPicture(QStringLiteral("splash.png"), picture));
 
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_services->context(m_programFolder->path()));
     const double dpi = windowDpi(&splash);
     // At another DPI the picture covers other twips; everything measured from it moves along.
     const double dw = picture.width() * 1440.0 / dpi - picture.width() * 15.0;
@@ -298,15 +298,15 @@ void TestSplashWindow::showAgainSetting()
         WriteSetting(kShowAgain, value);
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
 
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
-    VisibilityWatcher watcher(&splash, m_seams->clock);
+    SplashWindow splash(m_services->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_services->clock);
     QVERIFY(showSplash(splash));
     QCOMPARE(watcher.shows, shows ? 1 : 0);
     // A splash that is off does not wait at all.
     if (shows)
-        QVERIFY(m_seams->clock.now >= 4000);
+        QVERIFY(m_services->clock.now >= 4000);
     else
-        QCOMPARE(m_seams->clock.now, qint64(0));
+        QCOMPARE(m_services->clock.now, qint64(0));
     QVERIFY(!splash.isVisible());
     // Reading never writes.
     QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored ? value : "absent");
@@ -363,15 +363,15 @@ void TestSplashWindow::firstFileRule()
             QVERIFY(writeFile(path, entry.kind == SplashEntry::NoPicture ? "junk" : ""));
     }
 
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
-    VisibilityWatcher watcher(&splash, m_seams->clock);
+    SplashWindow splash(m_services->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_services->clock);
     QVERIFY(showSplash(splash));
     if (shown.isValid()) {
         QCOMPARE(watcher.shows, 1);
         QCOMPARE(splash.Image1->pixmap().size(), shown);
     } else {
         QCOMPARE(watcher.shows, 0);
-        QCOMPARE(m_seams->clock.now, qint64(0)); // returned at once
+        QCOMPARE(m_services->clock.now, qint64(0)); // returned at once
     }
 }
 
@@ -391,10 +391,10 @@ void TestSplashWindow::tickDuringTheWait()
     QFETCH(bool, nextStartShows);
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
     const qint64 step = 250;
-    m_seams->clock.advancePerRead = step;
+    m_services->clock.advancePerRead = step;
 
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
-    VisibilityWatcher watcher(&splash, m_seams->clock);
+    SplashWindow splash(m_services->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_services->clock);
     QStringList storedAfterClick;
     bool visibleAfterClicks = false;
     qint64 clickedAt = -1;
@@ -404,7 +404,7 @@ void TestSplashWindow::tickDuringTheWait()
             storedAfterClick.append(ReadSetting(kShowAgain, QStringLiteral("absent")));
         }
         visibleAfterClicks = splash.isVisible();
-        clickedAt = m_seams->clock.now;
+        clickedAt = m_services->clock.now;
     });
     QElapsedTimer real;
     real.start();
@@ -421,10 +421,10 @@ void TestSplashWindow::tickDuringTheWait()
     QVERIFY2(real.elapsed() < 3000, "the wait must follow the clock seam, not real time");
     QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored);
 
-    FakeSeams nextSeams;
-    nextSeams.clock.advancePerRead = 1000;
-    SplashWindow next(nextSeams.context(m_programFolder->path()));
-    VisibilityWatcher nextWatcher(&next, nextSeams.clock);
+    FakeServices nextServices;
+    nextServices.clock.advancePerRead = 1000;
+    SplashWindow next(nextServices.context(m_programFolder->path()));
+    VisibilityWatcher nextWatcher(&next, nextServices.clock);
     QVERIFY(showSplash(next));
     QCOMPARE(nextWatcher.shows, nextStartShows ? 1 : 0);
 }
@@ -438,8 +438,8 @@ void TestSplashWindow::storeFailureKeepsTheStartUpGoing()
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
 
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
-    VisibilityWatcher watcher(&splash, m_seams->clock);
+    SplashWindow splash(m_services->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_services->clock);
     bool checkedAfter = true;
     bool visibleAfter = false;
     DuringWait probe([&] {
@@ -455,30 +455,30 @@ void TestSplashWindow::storeFailureKeepsTheStartUpGoing()
     QCOMPARE(watcher.shows, 1);
     QVERIFY(visibleAfter);
     QVERIFY2(!checkedAfter, "the box must not show a choice that was not stored");
-    QCOMPARE(m_seams->messages.shown.size(), 1);
-    const MessageRequest &box = m_seams->messages.shown.first();
+    QCOMPARE(m_services->messages.shown.size(), 1);
+    const MessageRequest &box = m_services->messages.shown.first();
     QCOMPARE(box.title, QStringLiteral("Quenlide"));
     QCOMPARE(box.icon, MessageIcon::Warning);
     QVERIFY2(box.text.contains(kShowAgain), qPrintable(box.text));
-    QVERIFY(watcher.hiddenAt - m_seams->clock.advancePerRead >= 4000);
+    QVERIFY(watcher.hiddenAt - m_services->clock.advancePerRead >= 4000);
 }
 
 void TestSplashWindow::hiddenAfterwardsAndNeverShownAgain()
 {
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
-    VisibilityWatcher watcher(&splash, m_seams->clock);
+    SplashWindow splash(m_services->context(m_programFolder->path()));
+    VisibilityWatcher watcher(&splash, m_services->clock);
     QVERIFY(showSplash(splash));
     QCOMPARE(watcher.shows, 1);
     QVERIFY(!splash.isVisible());
-    const qint64 after = m_seams->clock.now;
+    const qint64 after = m_services->clock.now;
     QSignalSpy finishedAgain(&splash, &SplashWindow::finished);
     splash.SplashShow();
     QTest::qWait(100);
     QCOMPARE(finishedAgain.size(), 0);
     QCOMPARE(watcher.shows, 1);
     QVERIFY(!splash.isVisible());
-    QCOMPARE(m_seams->clock.now, after);
+    QCOMPARE(m_services->clock.now, after);
 }
 
 void TestSplashWindow::waitSleepsBetweenClockReads()
@@ -486,13 +486,13 @@ void TestSplashWindow::waitSleepsBetweenClockReads()
     // One fake millisecond per read, and after 300 real ms the clock is pushed past the end: a
     // wait that spins reads the clock many thousands of times in that time.
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
-    m_seams->clock.advancePerRead = 1;
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
+    m_services->clock.advancePerRead = 1;
+    SplashWindow splash(m_services->context(m_programFolder->path()));
     qint64 readsBeforeJump = -1;
     DuringWait jump(
         [&] {
-            readsBeforeJump = m_seams->clock.now;
-            m_seams->clock.now += 10000;
+            readsBeforeJump = m_services->clock.now;
+            m_services->clock.now += 10000;
         },
         300);
     QVERIFY(showSplash(splash));
@@ -504,7 +504,7 @@ void TestSplashWindow::waitSleepsBetweenClockReads()
 void TestSplashWindow::mainWindowShowsSplashBeforeItself()
 {
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
-    MainWindow form(m_seams->context(m_programFolder->path()));
+    MainWindow form(m_services->context(m_programFolder->path()));
     bool splashVisible = false;
     bool formVisible = true;
     DuringWait probe([&] {
@@ -518,7 +518,7 @@ void TestSplashWindow::mainWindowShowsSplashBeforeItself()
     QVERIFY(probe.ran);
     QVERIFY(splashVisible);
     QVERIFY(!formVisible);
-    QVERIFY(m_seams->clock.now >= 4000);
+    QVERIFY(m_services->clock.now >= 4000);
     QVERIFY(form.splash() && !form.splash()->isVisible());
     // The rest of the start-up ran with it.
     QCOMPARE(form.inputList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -538,8 +538,8 @@ void TestSplashWindow::endingDuringTheSplash()
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
     QVERIFY(writeFile(m_programFolder->filePath(QStringLiteral("named.wmv")), "x"));
     // The fake clock stands still: the splash would stay up for good.
-    m_seams->clock.advancePerRead = 0;
-    MainWindow form(m_seams->context(m_programFolder->path()));
+    m_services->clock.advancePerRead = 0;
+    MainWindow form(m_services->context(m_programFolder->path()));
     EndSignals endSignals;
     QVERIFY(endSignals.isActive());
     connect(&endSignals, &EndSignals::received, &form, &MainWindow::endOnSignal);
@@ -555,7 +555,7 @@ void TestSplashWindow::endingDuringTheSplash()
     QTRY_COMPARE(ended.size(), 1);
     QVERIFY(!form.splash()->isVisible());
     // The rest of the start-up never runs, not even once the splash's time is up.
-    m_seams->clock.now += 10000;
+    m_services->clock.now += 10000;
     QTest::qWait(200);
     QVERIFY(!form.isVisible());
     QVERIFY(!form.splash()->isVisible());
@@ -566,7 +566,7 @@ void TestSplashWindow::accessibility()
 {
     // The picture is decoration, the box is named by its caption, and Enter presses it.
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
-    SplashWindow splash(m_seams->context(m_programFolder->path()));
+    SplashWindow splash(m_services->context(m_programFolder->path()));
     QStringList problems{QStringLiteral("not looked at")};
     QString stored;
     DuringWait probe([&] {

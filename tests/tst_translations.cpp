@@ -2,7 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/translations.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "results/playercontrols.h"
 #include "results/playerwidget.h"
 #include "results/resultswindow.h"
@@ -133,8 +133,8 @@ void TestTranslations::windowsSpeakTheLanguage()
     installTranslations(languages.split(QLatin1Char(' ')),
                         runtimeDir() + QStringLiteral("/translations"));
 
-    FakeSeams seams;
-    const AppContext context = seams.context(m_program.path());
+    FakeServices services;
+    const AppContext context = services.context(m_program.path());
     MainWindow form(context);
     form.PushButton2->click(); // the list is empty
     ResultsWindow results(context, &form);
@@ -143,7 +143,7 @@ void TestTranslations::windowsSpeakTheLanguage()
                     QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(
         QStringList({form.PushButton2->text(), results.PushButton6->text(), splash.Check1->text(),
-                     seams.messages.texts().value(0), box.button(QMessageBox::Yes)->text()}),
+                     services.messages.texts().value(0), box.button(QMessageBox::Yes)->text()}),
         texts);
 }
 
@@ -152,8 +152,8 @@ void TestTranslations::startsInTheDesktopsLanguage()
     // Run by CTest with LANGUAGE=it:es: no Italian is shipped, so Spanish.
     if (qgetenv("LANGUAGE") != "it:es")
         QSKIP("needs LANGUAGE=it:es from the start");
-    FakeSeams seams;
-    const auto form = makeMainWindow(seams.context(runtimeDir()));
+    FakeServices services;
+    const auto form = makeMainWindow(services.context(runtimeDir()));
     QCOMPARE(form->PushButton2->text(), QStringLiteral("Iniciar la conversión"));
 }
 
@@ -173,8 +173,8 @@ void TestTranslations::everyTextFits()
 {
     QFETCH(QString, language);
     installTranslations({language}, runtimeDir() + QStringLiteral("/translations"));
-    FakeSeams seams;
-    const AppContext context = seams.context(m_program.path());
+    FakeServices services;
+    const AppContext context = services.context(m_program.path());
     MainWindow form(context);
     form.Form_Load(); // sets the list's column
     ResultsWindow results(context, &form);

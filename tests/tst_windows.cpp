@@ -2,8 +2,8 @@
 // table each: the layout in twips, the pointer over each control, accessibility, and fitting
 // to each screen the window goes to.
 #include "app/mainwindow.h"
-#include "fakeseams.h"
-#include "platform/qtseams.h"
+#include "fakeservices.h"
+#include "platform/qtservices.h"
 #include "results/playercontrols.h"
 #include "results/playerwidget.h"
 #include "results/resultswindow.h"
@@ -56,7 +56,7 @@ private:
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_programFolder;
-    std::unique_ptr<FakeSeams> m_seams;
+    std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<ResultsWindow> m_results;
 };
@@ -65,20 +65,20 @@ void TestWindows::init()
 {
     m_dirs.resetSettings();
     m_programFolder = std::make_unique<QTemporaryDir>();
-    m_seams = std::make_unique<FakeSeams>();
+    m_services = std::make_unique<FakeServices>();
 }
 
 void TestWindows::cleanup()
 {
     m_results.reset();
     m_main.reset();
-    m_seams.reset();
+    m_services.reset();
     m_programFolder.reset();
 }
 
 QWidget *TestWindows::loadWindow(const QString &name)
 {
-    const AppContext context = m_seams->context(m_programFolder->path());
+    const AppContext context = m_services->context(m_programFolder->path());
     if (name == QLatin1String("Form1")) {
         m_main = std::make_unique<MainWindow>(context);
         m_main->Form_Load();
@@ -200,7 +200,7 @@ void TestWindows::pointer()
     QWidget *form = loadWindow(window);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    WindowPointer operation;
+    OperationPointer operation;
     operation.setValue(busy ? PointerHourglass : PointerDefault);
     QWidget *widget = target == window ? form : form->findChild<QWidget *>(target);
     QVERIFY(widget);
@@ -228,11 +228,11 @@ void TestWindows::boxesShowTheirOwnPointers_data()
 void TestWindows::boxesShowTheirOwnPointers()
 {
     QFETCH(Opened, opened);
-    QtSeams real;
-    const Seams seams = real.seams();
+    QtServices real;
+    const Services services = real.services();
     // Two long operations under way as the box opens; the first ends while it is open.
-    auto first = std::make_unique<WindowPointer>();
-    WindowPointer second;
+    auto first = std::make_unique<OperationPointer>();
+    OperationPointer second;
     first->setValue(PointerHourglass);
     second.setValue(PointerHourglass);
     int answers = 0;
@@ -240,13 +240,13 @@ void TestWindows::boxesShowTheirOwnPointers()
     MessageRequest box;
     box.text = QStringLiteral("Done.");
     if (opened == Opened::Box)
-        seams.messages.open(box, answered);
+        services.messages.open(box, answered);
     else if (opened == Opened::Prompt)
-        seams.prompt.ask(nullptr, QStringLiteral("Extension?"), QString(), QString(), answered);
+        services.prompt.ask(nullptr, QStringLiteral("Extension?"), QString(), QString(), answered);
     else if (opened == Opened::Files)
-        seams.files.openFiles(nullptr, QString(), QStringLiteral("Videos (*.wmv)"), answered);
+        services.files.openFiles(nullptr, QString(), QStringLiteral("Videos (*.wmv)"), answered);
     else
-        seams.folders.pickFolder(nullptr, QString(), answered);
+        services.folders.pickFolder(nullptr, QString(), answered);
     // Open without a loop of its own, and with no hourglass over its fields, splitters and edges.
     QTRY_VERIFY(QApplication::activeModalWidget());
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -386,7 +386,7 @@ void TestWindows::accessibility()
         QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(clicked.size(), 2);
         if (control == QLatin1String("PushButton7") && m_main)
-            QVERIFY(!m_seams->messages.shown.isEmpty()); // the samples question
+            QVERIFY(!m_services->messages.shown.isEmpty()); // the samples question
     }
 }
 

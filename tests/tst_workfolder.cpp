@@ -67,19 +67,19 @@ void TestWorkFolder::base()
     QProcessEnvironment environment;
     for (const QString &pair : variables)
         environment.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    QCOMPARE(workFolderBase(environment), expected);
+    QCOMPARE(tempFolder(environment), expected);
 }
 
 void TestWorkFolder::privateFolderIsMadeOwnerOnly()
 {
     QTemporaryDir base;
     const QString expected = base.filePath(ownName());
-    QCOMPARE(privateWorkFolder(base.path()), expected);
+    QCOMPARE(privateFolder(base.path()), expected);
     QVERIFY(S_ISDIR(modeOf(expected)));
     QCOMPARE(modeOf(expected) & 0777, mode_t(0700));
     // Made once, then reused; a trailing "/" on the base changes nothing.
     QVERIFY(writeFile(expected + QStringLiteral("/kept"), "x"));
-    QCOMPARE(privateWorkFolder(base.path() + QLatin1Char('/')), expected);
+    QCOMPARE(privateFolder(base.path() + QLatin1Char('/')), expected);
     QVERIFY(QFileInfo::exists(expected + QStringLiteral("/kept")));
 }
 
@@ -116,9 +116,9 @@ void TestWorkFolder::untrustworthyFolderIsNotUsed()
             QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
         }
     }
-    QCOMPARE(privateWorkFolder(base.path()), QString());
+    QCOMPARE(privateFolder(base.path()), QString());
     // A folder of the instance's own instead, in the same base.
-    auto area = std::make_unique<WorkArea>(base.path());
+    auto area = std::make_unique<RunFolder>(base.path());
     const QString folder = area->path();
     QVERIFY(!folder.isEmpty());
     QVERIFY(folder != own);
@@ -129,7 +129,7 @@ void TestWorkFolder::untrustworthyFolderIsNotUsed()
     QVERIFY(writeFile(folder + QStringLiteral("/tvorin55555555.mp4"), "done"));
     QVERIFY(QDir(elsewhere.path()).isEmpty());
     // Each instance gets a folder of its own, removed when its owner ends.
-    const WorkArea again(base.path());
+    const RunFolder again(base.path());
     QVERIFY(!again.path().isEmpty());
     QVERIFY(again.path() != folder);
     area.reset();
@@ -139,8 +139,8 @@ void TestWorkFolder::untrustworthyFolderIsNotUsed()
 void TestWorkFolder::missingBaseGivesNothing()
 {
     QTemporaryDir base;
-    QCOMPARE(privateWorkFolder(base.filePath(QStringLiteral("gone"))), QString());
-    QCOMPARE(WorkArea(base.filePath(QStringLiteral("gone"))).path(), QString());
+    QCOMPARE(privateFolder(base.filePath(QStringLiteral("gone"))), QString());
+    QCOMPARE(RunFolder(base.filePath(QStringLiteral("gone"))).path(), QString());
 }
 
 void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed_data()
@@ -163,13 +163,13 @@ void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
     QFETCH(bool, reclaimed);
     QTemporaryDir base;
     QTemporaryDir elsewhere;
-    const QString own = privateWorkFolder(base.path());
+    const QString own = privateFolder(base.path());
     const QString precious = elsewhere.filePath(QStringLiteral("precious"));
     QVERIFY(writeFile(precious, "keep me"));
     QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("lock")), ""));
 
     QProcess holder; // another instance, in a process of its own
-    std::unique_ptr<WorkArea> here;
+    std::unique_ptr<RunFolder> here;
     QString candidate;
     if (left.startsWith(QLatin1String("killed")) || left.startsWith(QLatin1String("running,")) ||
         left == QLatin1String("running")) {
@@ -186,7 +186,7 @@ void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
                                      QFileDevice::FileModificationTime));
         }
     } else if (left == QLatin1String("running here")) {
-        here = std::make_unique<WorkArea>(base.path());
+        here = std::make_unique<RunFolder>(base.path());
         candidate = here->path();
     } else if (left == QLatin1String("link")) {
         candidate = own + QStringLiteral("/run-1-link");
@@ -215,7 +215,7 @@ void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
     }
 
     // The next instance's folder, and the reclaim the run starts beside it.
-    auto next = std::make_unique<WorkArea>(base.path());
+    auto next = std::make_unique<RunFolder>(base.path());
     reclaimLeftovers(base.path());
     const QString nextFolder = next->path();
     QCOMPARE(QFileInfo(nextFolder).absolutePath(), own);
@@ -296,13 +296,13 @@ void TestWorkFolder::leftoversBeyondRunFolders()
         // Made a minute ago by a process whose number went to one that started only now.
         other.start(sleep, {QStringLiteral("30")});
         QVERIFY(other.waitForStarted());
-        candidates << privateWorkFolder(base.path()) +
+        candidates << privateFolder(base.path()) +
                           QStringLiteral("/run-%1-abcdef").arg(other.processId());
         QVERIFY(QDir().mkdir(candidates[0]));
     } else if (left.startsWith(QLatin1String("earlier"))) {
         // Work files loose in the private folder, a folder being made, a fallback folder with
         // no lock: nothing names their owner.
-        const QString folder = privateWorkFolder(base.path());
+        const QString folder = privateFolder(base.path());
         candidates << folder + QStringLiteral("/tvorin12345678.mp4")
                    << folder + QStringLiteral("/new-abcdef")
                    << base.filePath(QStringLiteral("quenlide-Ab12Cd"));

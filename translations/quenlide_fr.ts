@@ -103,7 +103,14 @@
     </message>
 </context>
 <context>
-    <name>DesktopLink</name>
+    <name>DesktopSession</name>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopWorkReporter</name>
     <message>
         <source>1 video converted</source>
         <translation>1 vidéo convertie</translation>
@@ -147,13 +154,6 @@
     <message>
         <source>Saving videos</source>
         <translation>Enregistrement de vidéos</translation>
-    </message>
-</context>
-<context>
-    <name>DesktopSession</name>
-    <message>
-        <source>Show</source>
-        <translation>Afficher</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 
 inline const QUrl kHomePage = QUrl(QStringLiteral("https://quenlide.example.com/"));
 

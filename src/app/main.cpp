@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/desktopsession.h"
-#include "platform/qtseams.h"
+#include "platform/qtservices.h"
 #include "util/fileutil.h"
 #include "widgets/appicon.h"
 
@@ -29,11 +29,12 @@ int main(int argc, char *argv[])
     // even while other windows are hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QtSeams seams;
+    QtServices services;
     // Made once the window is on its way (connecting to the buses can wait: nothing needs them
     // before a run) and gone after the window, so the window may use it to its end.
     std::optional<DesktopSession> desktop;
-    const std::unique_ptr<MainWindow> window = makeMainWindow({seams.seams(), programFolderPath()});
+    const std::unique_ptr<MainWindow> window =
+        makeMainWindow({services.services(), programFolderPath()});
     MainWindow &form = *window;
     QObject::connect(&form, &MainWindow::programEndRequested, &app, &QCoreApplication::quit);
     // A kill or the end of the desktop session keep the finished results for the next start;

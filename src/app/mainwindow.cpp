@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 
-#include "app/desktoplink.h"
+#include "app/desktopworkreporter.h"
 #include "app/homepage.h"
 #include "convert/batchrun.h"
 #include "inputlist/addqueue.h"
@@ -32,10 +32,11 @@
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_inputList(new InputList(this)),
-      m_runPointer(new WindowPointer(this)), m_walkPointer(new WindowPointer(this)),
+      m_runPointer(new OperationPointer(this)), m_walkPointer(new OperationPointer(this)),
       m_adds(new AddQueue(this)),
-      m_run(std::make_unique<BatchRun>(m_inputList, context.seams.messages, context.seams.random,
-                                       context.seams.clock, context.programFolder, this))
+      m_run(std::make_unique<BatchRun>(m_inputList, context.services.messages,
+                                       context.services.random, context.services.clock,
+                                       context.programFolder, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setAutoFillBackground(true);
@@ -104,10 +105,10 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     connect(m_run.get(), &BatchRun::ended, this, [this] { ProgressBar1->setDetail(QString()); });
     connect(m_run.get(), &BatchRun::stopped, this, [this] { ProgressBar1->setDetail(QString()); });
     connect(m_run.get(), &BatchRun::nothingToConvert, this, [this] {
-        TrappingHandler(m_context.seams.messages, this,
+        TrappingHandler(m_context.services.messages, this,
                         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
             .step(166, [&] {
-                showPlainMessage(m_context.seams.messages, this, tr("No files added."),
+                showPlainMessage(m_context.services.messages, this, tr("No files added."),
                                  MessageIcon::None);
             });
     });
@@ -123,7 +124,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::setDesktopSession(DesktopSession &desktop)
 {
-    m_desktopLink = std::make_unique<DesktopLink>(desktop, *this);
+    m_workReporter = std::make_unique<DesktopWorkReporter>(desktop, *this);
 }
 
 ResultsWindow *MainWindow::resultsWindow()
@@ -132,8 +133,8 @@ ResultsWindow *MainWindow::resultsWindow()
         m_resultsWindow = std::make_unique<ResultsWindow>(m_context, this);
         connect(m_resultsWindow.get(), &ResultsWindow::programEndRequested, this,
                 [this] { endProgram(); });
-        if (m_desktopLink)
-            m_desktopLink->watchResults(*m_resultsWindow);
+        if (m_workReporter)
+            m_workReporter->watchResults(*m_resultsWindow);
         m_resultsWindow->Form_Load();
     }
     return m_resultsWindow.get();
@@ -148,8 +149,8 @@ void MainWindow::endProgram(Ending ending)
     // Out of sight first: what follows may take a moment (a converter's grace, the player).
     hide();
     // The run and the save are given up from here on: the machine may sleep again.
-    if (m_desktopLink)
-        m_desktopLink->programEnding();
+    if (m_workReporter)
+        m_workReporter->programEnding();
     if (m_splash)
         m_splash->cutShort();
     cancelWalks();
@@ -220,7 +221,7 @@ void MainWindow::offerUnshownResults(const RunRecord &record)
     question.buttons = MessageButtons::YesNo;
     question.icon = MessageIcon::Question;
     question.defaultButton = MessageAnswer::Yes;
-    m_context.seams.messages.open(question, [this](MessageAnswer answer) {
+    m_context.services.messages.open(question, [this](MessageAnswer answer) {
         if (answer == MessageAnswer::Yes)
             m_run->showUnshownResults();
         else
@@ -249,13 +250,13 @@ void MainWindow::showRecoveredRun(const BatchReport &report)
 void MainWindow::showRunOutcome(const BatchReport &report)
 {
     TrappingHandler handler(
-        m_context.seams.messages, this,
+        m_context.services.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
     const int total = int(report.files.size());
     const int failed = report.failed();
     if (!handler.test(156, [&] { return report.converted() > 0; })) {
         handler.step(164, [&] {
-            showPlainMessage(m_context.seams.messages, this, tr("Failed to convert."),
+            showPlainMessage(m_context.services.messages, this, tr("Failed to convert."),
                              MessageIcon::Warning, failureDetails(report));
         });
         return;
@@ -272,8 +273,9 @@ void MainWindow::showRunOutcome(const BatchReport &report)
     if (const int inPart = report.convertedInPart(); inPart > 0)
         counts << tr("%n of %1 files were converted only in part.", nullptr, inPart).arg(total);
     if (!counts.isEmpty())
-        showPlainMessage(m_context.seams.messages, resultsWindow(), counts.join(QLatin1Char('\n')),
-                         MessageIcon::Warning, failureDetails(report));
+        showPlainMessage(m_context.services.messages, resultsWindow(),
+                         counts.join(QLatin1Char('\n')), MessageIcon::Warning,
+                         failureDetails(report));
 }
 
 QString MainWindow::failureDetails(const BatchReport &report)
@@ -338,7 +340,7 @@ void MainWindow::Form_Load()
     ApplySkin();
     CentreForm(this);
     setWindowTitle(QStringLiteral("Quenlide"));
-    MaybeOpenHomePage(m_context.seams.random, m_context.seams.desktop);
+    MaybeOpenHomePage(m_context.services.random, m_context.services.desktop);
     m_splash = std::make_unique<SplashWindow>(m_context);
     connect(m_splash.get(), &SplashWindow::finished, this, &MainWindow::finishLoad);
     m_splash->SplashShow();
@@ -374,7 +376,7 @@ void MainWindow::RemoveSelectedInputRow()
 void MainWindow::PushButton6_Click()
 {
     TrappingHandler handler(
-        m_context.seams.messages, this,
+        m_context.services.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")));
     handler.step(100, [&] { m_inputList->clear(); });
 }
@@ -384,10 +386,11 @@ void MainWindow::cancelWalks()
     m_adds->cancel();
 }
 
-AdderWindow MainWindow::adderWindow()
+AdderContext MainWindow::adderWindow()
 {
-    return AdderWindow{*m_inputList, m_context, this,
-                       [pointer = m_walkPointer](int value) { pointer->setValue(value); }, *m_adds};
+    return AdderContext{*m_inputList, m_context, this,
+                        [pointer = m_walkPointer](int value) { pointer->setValue(value); },
+                        *m_adds};
 }
 
 int MainWindow::pointerValue() const
@@ -398,7 +401,7 @@ int MainWindow::pointerValue() const
 void MainWindow::PushButton1_Click()
 {
     TrappingHandler handler(
-        m_context.seams.messages, this,
+        m_context.services.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
     AddFilesByDialog(handler, adderWindow());
 }
@@ -406,7 +409,7 @@ void MainWindow::PushButton1_Click()
 void MainWindow::PushButton3_Click()
 {
     TrappingHandler handler(
-        m_context.seams.messages, this,
+        m_context.services.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
     AddFolderByExtension(handler, adderWindow());
 }
@@ -414,7 +417,7 @@ void MainWindow::PushButton3_Click()
 void MainWindow::PushButton7_Click()
 {
     TrappingHandler handler(
-        m_context.seams.messages, this,
+        m_context.services.messages, this,
         handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
     AddSampleFiles(handler, adderWindow());
 }

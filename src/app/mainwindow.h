@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 #include "widgets/windowcontrols.h"
 
 #include <QWidget>
@@ -11,7 +11,7 @@ class BatchRun;
 struct BatchProgress;
 struct BatchReport;
 struct RunRecord;
-class DesktopLink;
+class DesktopWorkReporter;
 class DesktopSession;
 class ResultsWindow;
 class InputList;
@@ -19,8 +19,8 @@ class InputListView;
 class QPushButton;
 class SplashWindow;
 class TextProgressBar;
-class WindowPointer;
-struct AdderWindow;
+class OperationPointer;
+struct AdderContext;
 
 // The main window: the input list, the adding buttons, "Start Converting" and the progress bar.
 class MainWindow : public QWidget {
@@ -96,7 +96,7 @@ protected:
 private:
     void ApplySkin();
     // What the list adders need from this window.
-    AdderWindow adderWindow();
+    AdderContext adderWindow();
     void finishLoad();
     void layoutControls();
     // The run's last steps: when it converted something, the preview and the results in place
@@ -116,14 +116,14 @@ private:
     AppContext m_context;
     InputList *m_inputList = nullptr;
     // Each holds the hourglass for its own work, so the one that ends first leaves the other's.
-    WindowPointer *m_runPointer = nullptr;
-    WindowPointer *m_walkPointer = nullptr;
+    OperationPointer *m_runPointer = nullptr;
+    OperationPointer *m_walkPointer = nullptr;
     AddQueue *m_adds = nullptr;
     QStringList m_startupFiles;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<ResultsWindow> m_resultsWindow;
     std::unique_ptr<BatchRun> m_run;
-    std::unique_ptr<DesktopLink> m_desktopLink;
+    std::unique_ptr<DesktopWorkReporter> m_workReporter;
     bool m_ending = false;
     Ending m_endingKind = Ending::ChosenByTheUser;
     bool m_runStopped = false;

@@ -64,7 +64,7 @@ BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, Ran
     // From the event loop: the program's start (its window mapping) need not share the
     // processor with it.
     QMetaObject::invokeMethod(
-        this, [] { reclaimLeftoversInBackground(workFolderBase()); }, Qt::QueuedConnection);
+        this, [] { reclaimLeftoversInBackground(tempFolder()); }, Qt::QueuedConnection);
 }
 
 BatchRun::~BatchRun()
@@ -87,7 +87,7 @@ void BatchRun::discardWorkFiles()
     m_runFolders->removeAll();
 }
 
-QString BatchRun::workFolderIn(const QString &base)
+QString BatchRun::runFolderIn(const QString &base)
 {
     if (m_runFolders->closed())
         return QString();
@@ -231,7 +231,7 @@ std::optional<QString> BatchRun::chooseWorkPath()
         const QString name = randomWorkName();
         m_handler->step(130, [&] {
             if (!m_workFolderChosen) {
-                m_workFolder = workFolderIn(workFolderBase());
+                m_workFolder = runFolderIn(tempFolder());
                 m_workFolderChosen = true;
                 writeRecord();
             }

@@ -8,7 +8,7 @@
 #include "convert/runqueue.h"
 #include "convert/timeleft.h"
 #include "convert/workfolder.h"
-#include "platform/seams.h"
+#include "platform/services.h"
 #include "util/conversionstate.h"
 
 #include <QByteArray>
@@ -155,7 +155,7 @@ private:
     // What the run has done so far, beside its work files.
     void writeRecord();
     // This program's work folder in `base`, made on first use; "" when none can be had.
-    QString workFolderIn(const QString &base);
+    QString runFolderIn(const QString &base);
 
     const QAbstractItemModel *m_inputs;
     MessageBoxes &m_messages;

@@ -20,7 +20,7 @@ QString InstanceRunFolders::folderIn(const QString &base, int &error)
     std::erase_if(m_folders, [](const auto &folder) { return folder->path().isEmpty(); });
     // What dead instances left there goes meanwhile; the new folder is this one's own.
     reclaimLeftoversInBackground(base);
-    m_folders.push_back(std::make_unique<WorkArea>(base));
+    m_folders.push_back(std::make_unique<RunFolder>(base));
     error = m_folders.back()->error();
     return m_folders.back()->path();
 }
@@ -28,14 +28,14 @@ QString InstanceRunFolders::folderIn(const QString &base, int &error)
 void InstanceRunFolders::removeAll()
 {
     m_closed = true;
-    QStringList bases{workFolderBase()};
+    QStringList bases{tempFolder()};
     for (const auto &folder : m_folders) {
         if (!bases.contains(folder->base()))
             bases.append(folder->base());
     }
     // This run's folders go off the window's thread too. Instances that ended while this one ran
     // may have left theirs; the next start may be far.
-    auto folders = std::make_shared<std::vector<std::unique_ptr<WorkArea>>>(std::move(m_folders));
+    auto folders = std::make_shared<std::vector<std::unique_ptr<RunFolder>>>(std::move(m_folders));
     m_folders.clear();
     const QFuture<void> reclaiming =
         QtConcurrent::run(&cleanUpPool(), [folders, bases, name = ownProgramName()] {
@@ -70,7 +70,7 @@ void InstanceRunFolders::lookForUnshownRun()
 {
     auto found = std::make_shared<UnshownRun>();
     const QFuture<void> claiming = QtConcurrent::run(
-        &cleanUpPool(), [found, base = workFolderBase()] { *found = claimUnshownRun(base); });
+        &cleanUpPool(), [found, base = tempFolder()] { *found = claimUnshownRun(base); });
     whenFinished(this, claiming, [this, found] {
         if (!found->area)
             return;
@@ -116,7 +116,7 @@ std::optional<BatchReport> InstanceRunFolders::takeUnshownRun()
 void InstanceRunFolders::discardUnshownRun()
 {
     // A slow temp folder holds up the pool, not the window.
-    auto area = std::make_shared<std::unique_ptr<WorkArea>>(std::move(m_unshown.area));
+    auto area = std::make_shared<std::unique_ptr<RunFolder>>(std::move(m_unshown.area));
     m_unshown = UnshownRun();
     cleanUpPool().start([area] { area->reset(); });
 }

@@ -43,7 +43,7 @@ signals:
     void unshownRunFound(const RunRecord &record);
 
 private:
-    std::vector<std::unique_ptr<WorkArea>> m_folders;
+    std::vector<std::unique_ptr<RunFolder>> m_folders;
     UnshownRun m_unshown; // an ended instance's run, until it is shown or discarded
     bool m_closed = false;
 };

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString workFolderBase(const QProcessEnvironment &environment)
+QString tempFolder(const QProcessEnvironment &environment)
 {
     const QStringList names = environment.keys();
     for (const QString &name : names) {
@@ -29,7 +29,7 @@ QString workFolderBase(const QProcessEnvironment &environment)
     return QDir::tempPath();
 }
 
-QString privateWorkFolder(const QString &base)
+QString privateFolder(const QString &base)
 {
     // QTemporaryDir makes only fresh names; this one is fixed, so it is made and judged here.
     const QString own = privateFolderIn(basePrefix(base));
@@ -66,15 +66,15 @@ UnshownRun claimUnshownRun(const QString &base)
         emptyFolder(candidate, kept);
         UnshownRun run;
         run.record = std::move(*record);
-        run.area = std::unique_ptr<WorkArea>(new WorkArea(base, candidate, std::move(lock)));
+        run.area = std::unique_ptr<RunFolder>(new RunFolder(base, candidate, std::move(lock)));
         return run;
     }
     return UnshownRun();
 }
 
-WorkArea::WorkArea(const QString &base) : m_base(base)
+RunFolder::RunFolder(const QString &base) : m_base(base)
 {
-    const QString shared = privateWorkFolder(base);
+    const QString shared = privateFolder(base);
     // The name carries the process id: until the lock exists, that is what tells others the
     // folder is being made. Should something that is not this user's private folder stand in
     // its place, the folder goes beside it, owner-only like every QTemporaryDir.
@@ -97,12 +97,13 @@ WorkArea::WorkArea(const QString &base) : m_base(base)
     m_lock = std::move(lock);
 }
 
-WorkArea::WorkArea(const QString &base, const QString &takenFolder, std::unique_ptr<QLockFile> lock)
+RunFolder::RunFolder(const QString &base, const QString &takenFolder,
+                     std::unique_ptr<QLockFile> lock)
     : m_base(base), m_lock(std::move(lock)), m_takenFolder(takenFolder)
 {
 }
 
-WorkArea::~WorkArea()
+RunFolder::~RunFolder()
 {
     const QString folder = path();
     if (m_kept || folder.isEmpty())
@@ -119,7 +120,7 @@ WorkArea::~WorkArea()
     m_folder.reset();
 }
 
-void WorkArea::keep()
+void RunFolder::keep()
 {
     m_kept = true;
     if (m_folder)
@@ -127,7 +128,7 @@ void WorkArea::keep()
     // Its lock goes with the object: the folder is then an ended instance's, to be offered.
 }
 
-QString WorkArea::path() const
+QString RunFolder::path() const
 {
     return m_folder ? m_folder->path() : m_takenFolder;
 }

@@ -14,11 +14,11 @@ class QTemporaryDir;
 // The folder named by the environment variable "temp" (the name compared without regard to
 // case) when it is set and not empty, otherwise the system's temporary folder.
 QString
-workFolderBase(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+tempFolder(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 // "quenlide-<uid>" inside `base`, created owner-only, when it is a real folder (not a link)
 // owned by this user that nobody else can enter; "" otherwise.
-QString privateWorkFolder(const QString &base);
+QString privateFolder(const QString &base);
 
 // This program run's own folder for work files in `base`, removed with its files when the
 // object goes. Inside the private folder it is "run-<pid>-<random>"; when the private folder
@@ -26,14 +26,14 @@ QString privateWorkFolder(const QString &base);
 // "quenlide-run-<pid>-<random>" in `base` instead, so nothing is written through a link. Either
 // is held for the object's life by a lock file in it; the kernel releases the lock when the
 // process ends, however it ends, so another instance can tell a folder whose owner is gone.
-class WorkArea {
+class RunFolder {
 public:
-    explicit WorkArea(const QString &base);
+    explicit RunFolder(const QString &base);
     // An ended instance's run folder in `base`, taken over with its lock.
-    WorkArea(const QString &base, const QString &takenFolder, std::unique_ptr<QLockFile> lock);
-    ~WorkArea();
-    WorkArea(const WorkArea &) = delete;
-    WorkArea &operator=(const WorkArea &) = delete;
+    RunFolder(const QString &base, const QString &takenFolder, std::unique_ptr<QLockFile> lock);
+    ~RunFolder();
+    RunFolder(const RunFolder &) = delete;
+    RunFolder &operator=(const RunFolder &) = delete;
 
     QString base() const { return m_base; }
     // The folder work files go into; "" when none could be had.
@@ -55,7 +55,7 @@ private:
 // An ended instance's run whose finished results are yet to be shown: its folder, taken over,
 // and its record. No area when there is none.
 struct UnshownRun {
-    std::unique_ptr<WorkArea> area;
+    std::unique_ptr<RunFolder> area;
     RunRecord record;
 };
 // Takes over the first run folder in `base` that an ended instance left with finished

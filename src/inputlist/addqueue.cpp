@@ -21,7 +21,7 @@ constexpr int kBatchMs = 10;
 // as it has read the folder, and announces them; the window's thread takes them.
 class FolderWalk {
 public:
-    struct Handover {
+    struct FoundSoFar {
         QStringList rows;
         int leftOut = 0; // names the walk could not list
         bool done = false;
@@ -46,11 +46,12 @@ public:
     void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
 
     // What the thread has handed over since the last call.
-    Handover take()
+    FoundSoFar take()
     {
         QMutexLocker lock(&m_mutex);
         m_announced = false;
-        return Handover{std::exchange(m_rows, {}), std::exchange(m_leftOut, 0), m_done, m_failure};
+        return FoundSoFar{std::exchange(m_rows, {}), std::exchange(m_leftOut, 0), m_done,
+                          m_failure};
     }
 
 private:
@@ -195,20 +196,20 @@ bool AddQueue::addRowsInHand(const QElapsedTimer &turn)
 
 bool AddQueue::takeWalkRows()
 {
-    FolderWalk::Handover handover = m_walk->take();
-    m_adds.front().request.leftOut += handover.leftOut;
-    if (!handover.rows.isEmpty()) {
-        m_rows = std::move(handover.rows);
+    FolderWalk::FoundSoFar found = m_walk->take();
+    m_adds.front().request.leftOut += found.leftOut;
+    if (!found.rows.isEmpty()) {
+        m_rows = std::move(found.rows);
         return true;
     }
     // Not done: the walk announces its next rows.
-    if (!handover.done)
+    if (!found.done)
         return false;
     m_ended.push_back(std::move(m_walk));
     reapEndedWalks();
     const auto walkFailed = m_adds.front().request.walkFailed;
-    if (!handover.failure.isEmpty() && walkFailed)
-        walkFailed(handover.failure);
+    if (!found.failure.isEmpty() && walkFailed)
+        walkFailed(found.failure);
     return true;
 }
 

@@ -28,9 +28,9 @@ AddRequest rowsAdd(const std::shared_ptr<TrappingHandler> &handler, InputList &l
 }
 
 // Tells the user, once an add's rows are in, how many files and folders it had to leave out.
-std::function<void(int)> leftOutReport(const AdderWindow &window)
+std::function<void(int)> leftOutReport(const AdderContext &window)
 {
-    return [&messages = window.context.seams.messages, owner = window.owner](int count) {
+    return [&messages = window.context.services.messages, owner = window.owner](int count) {
         const QString text =
             count == 1
                 ? QCoreApplication::translate(
@@ -59,7 +59,7 @@ QString dialogRowPath(const QString &pickedPath)
     return repairRootSeparator(picked.path() + QLatin1Char('/') + picked.fileName());
 }
 
-static void addPickedFiles(TrappingHandler &handler, const AdderWindow &window,
+static void addPickedFiles(TrappingHandler &handler, const AdderContext &window,
                            const QStringList &picked)
 {
     if (handler.test(110, [&] { return picked.isEmpty(); }))
@@ -83,19 +83,19 @@ static void addPickedFiles(TrappingHandler &handler, const AdderWindow &window,
     }
 }
 
-void AddFilesByDialog(const TrappingHandler &handler, const AdderWindow &window)
+void AddFilesByDialog(const TrappingHandler &handler, const AdderContext &window)
 {
     // The dialog is set up afresh on every click: no name preselected, the title, the one
     // filter entry, several files allowed. A dialog that cannot open adds nothing.
     auto steps = std::make_shared<TrappingHandler>(handler);
     steps->step(108, [&] {
-        window.context.seams.files.openFiles(
+        window.context.services.files.openFiles(
             window.owner, adderText(kAddFilesTitle), adderText(kAddFilesFilter),
             [steps, window](const QStringList &picked) { addPickedFiles(*steps, window, picked); });
     });
 }
 
-static void walkPickedFolder(TrappingHandler &handler, const AdderWindow &window,
+static void walkPickedFolder(TrappingHandler &handler, const AdderContext &window,
                              const QString &extension, const QString &folder)
 {
     if (handler.test(108, [&] { return folder.isEmpty(); }))
@@ -126,7 +126,7 @@ static void walkPickedFolder(TrappingHandler &handler, const AdderWindow &window
     window.adds.add(std::move(add));
 }
 
-static void pickFolderFor(TrappingHandler &handler, const AdderWindow &window,
+static void pickFolderFor(TrappingHandler &handler, const AdderContext &window,
                           const QString &extension)
 {
     if (handler.test(102, [&] { return extension.isEmpty(); }))
@@ -135,25 +135,25 @@ static void pickFolderFor(TrappingHandler &handler, const AdderWindow &window,
     handler.step(104, [&] { WriteSetting(kExtensionKey, extension); });
     auto steps = std::make_shared<TrappingHandler>(handler);
     steps->step(106, [&] {
-        window.context.seams.folders.pickFolder(window.owner, adderText(kAddFolderTitle),
-                                                [steps, window, extension](const QString &folder) {
-                                                    walkPickedFolder(*steps, window, extension,
-                                                                     folder);
-                                                });
+        window.context.services.folders.pickFolder(
+            window.owner, adderText(kAddFolderTitle),
+            [steps, window, extension](const QString &folder) {
+                walkPickedFolder(*steps, window, extension, folder);
+            });
     });
 }
 
-void AddFolderByExtension(const TrappingHandler &handler, const AdderWindow &window)
+void AddFolderByExtension(const TrappingHandler &handler, const AdderContext &window)
 {
     auto steps = std::make_shared<TrappingHandler>(handler);
     steps->step(100, [&] {
-        window.context.seams.prompt.ask(
+        window.context.services.prompt.ask(
             window.owner, adderText(kExtensionPrompt), kApplicationTitle, kExtensionDefault,
             [steps, window](const QString &answer) { pickFolderFor(*steps, window, answer); });
     });
 }
 
-void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window)
+void AddSampleFiles(const TrappingHandler &handler, const AdderContext &window)
 {
     const QString samples = window.context.programFolder + QStringLiteral("/Samples");
     const auto rowsHandler = std::make_shared<TrappingHandler>(handler);
@@ -165,12 +165,13 @@ void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window)
     AddRequest add = rowsAdd(rowsHandler, window.list, rows, 104);
     // Asked on every click, also when there was nothing to add, once the rows are in the list
     // (many go in over several turns of the event loop). Not when the add is cut short.
-    add.finished = [rowsHandler, samples, owner = window.owner, &seams = window.context.seams] {
-        const auto offerFolder = [rowsHandler, samples, &seams](MessageAnswer answer) {
+    add.finished = [rowsHandler, samples, owner = window.owner,
+                    &services = window.context.services] {
+        const auto offerFolder = [rowsHandler, samples, &services](MessageAnswer answer) {
             rowsHandler->step(108, [&] {
                 // Handed to the desktop and not waited for; its outcome is not looked at.
                 if (answer == MessageAnswer::Yes)
-                    seams.desktop.open(QUrl::fromLocalFile(samples + QLatin1Char('/')));
+                    services.desktop.open(QUrl::fromLocalFile(samples + QLatin1Char('/')));
             });
         };
         MessageRequest question;
@@ -181,13 +182,13 @@ void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window)
         question.icon = MessageIcon::None;
         question.defaultButton = MessageAnswer::Yes;
         // A question that cannot be asked is answered No.
-        if (!rowsHandler->step(106, [&] { seams.messages.open(question, offerFolder); }))
+        if (!rowsHandler->step(106, [&] { services.messages.open(question, offerFolder); }))
             offerFolder(MessageAnswer::No);
     };
     window.adds.add(std::move(add));
 }
 
-void AddDroppedItems(const AdderWindow &window, const QStringList &paths, int leftOut)
+void AddDroppedItems(const AdderContext &window, const QStringList &paths, int leftOut)
 {
     // A drop has no error report and leaves the pointer alone.
     AddRequest add;

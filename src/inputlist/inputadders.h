@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +38,7 @@ inline const QString kExtensionKey = QStringLiteral("Extension");
 inline const QString kApplicationTitle = QStringLiteral("Quenlide");
 
 // What the adders need from the main window.
-struct AdderWindow {
+struct AdderContext {
     InputList &list;
     const AppContext &context;
     QWidget *owner = nullptr;            // parent of the dialogs and boxes
@@ -47,7 +47,7 @@ struct AdderWindow {
 };
 
 // "Add WMV File(s)": the file dialog; one row per picked file. Steps numbered from 108.
-void AddFilesByDialog(const TrappingHandler &handler, const AdderWindow &window);
+void AddFilesByDialog(const TrappingHandler &handler, const AdderContext &window);
 
 // "Add All WMV File(s) In Folder": asks for the extension (stored as "Extension"), then for the
 // folder, and adds the matching files of the folder and all its subfolders, breadth first,
@@ -55,18 +55,18 @@ void AddFilesByDialog(const TrappingHandler &handler, const AdderWindow &window)
 // folders were left out because their names are not text in the file-name encoding. Steps
 // numbered 100 to 132; the walk (from step 110, the hourglass, to step 132, the pointer back to
 // the default) runs when its turn comes and ends after this returns.
-void AddFolderByExtension(const TrappingHandler &handler, const AdderWindow &window);
+void AddFolderByExtension(const TrappingHandler &handler, const AdderContext &window);
 
 // "Load Sample/Example Files": every file of "Samples" beside the program, then, once they are
 // all in the list, the offer to open that folder on the desktop. Steps numbered 100 to 108.
-void AddSampleFiles(const TrappingHandler &handler, const AdderWindow &window);
+void AddSampleFiles(const TrappingHandler &handler, const AdderContext &window);
 
 // Files and folders dropped on the list, in the dropped order: a file is added as dropped, a
 // folder contributes every file of its tree (names beginning with "~" left out). A hidden folder
 // counts as a file. An item that no longer exists is passed over; nothing is reported but how
 // many were left out (`leftOut` of the dropped files, and those of the folders), as a folder add
 // reports them.
-void AddDroppedItems(const AdderWindow &window, const QStringList &paths, int leftOut = 0);
+void AddDroppedItems(const AdderContext &window, const QStringList &paths, int leftOut = 0);
 
 // A row of a several-files pick: the picked file's folder, one "/", its name, with the doubled
 // separator after the root folder repaired.

@@ -52,7 +52,7 @@ protected:
 
 ResultsWindow::ResultsWindow(const AppContext &context, QWidget *mainWindow, QWidget *parent)
     : QWidget(parent), m_context(context), m_mainWindow(mainWindow),
-      m_results(new ResultsModel(this)), m_savePointer(new WindowPointer(this))
+      m_results(new ResultsModel(this)), m_savePointer(new OperationPointer(this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(tr("Preview"));
@@ -200,7 +200,7 @@ void ResultsWindow::ListView1_ItemClick(int row)
 {
     if (m_results->count() == 0 || row < 0 || row >= m_results->count())
         return;
-    WindowPointer busy;
+    OperationPointer busy;
     busy.setValue(PointerHourglass);
     WindowsMediaPlayer1->setURL(m_results->workPath(row));
 }
@@ -222,14 +222,14 @@ void ResultsWindow::Text1_Change(const QString &text)
 
 void ResultsWindow::showMessage(const QString &text, MessageIcon icon)
 {
-    showPlainMessage(m_context.seams.messages, this, text, icon);
+    showPlainMessage(m_context.services.messages, this, text, icon);
 }
 
 void ResultsWindow::PushButton6_Click()
 {
     if (m_save || m_shuttingDown)
         return;
-    TrappingHandler handler = saveResultsHandler(m_context.seams.messages, this);
+    TrappingHandler handler = saveResultsHandler(m_context.services.messages, this);
     const QString folder = Text1->text();
     if (handler.test(106, [&] { return !outputFolderExists(folder); })) {
         handler.step(108,
@@ -238,7 +238,7 @@ void ResultsWindow::PushButton6_Click()
     }
     int count = 0;
     handler.step(110, [&] { count = m_results->count(); });
-    m_save = new SaveJob(*m_results, m_context.seams.messages, this, folder, count, this);
+    m_save = new SaveJob(*m_results, m_context.services.messages, this, folder, count, this);
     connect(m_save, &SaveJob::finished, this, &ResultsWindow::showSaveDone);
     connect(m_save, &SaveJob::stopped, this, [this] {
         endSave();
@@ -254,7 +254,7 @@ void ResultsWindow::showSaveDone(int saved, int total, const QString &folder)
     endSave();
     // Told before the box, which waits for the user: the work is over already.
     emit saveFinished(saved, total, folder);
-    saveResultsHandler(m_context.seams.messages, this).step(132, [&] {
+    saveResultsHandler(m_context.services.messages, this).step(132, [&] {
         showMessage(tr("Done."), MessageIcon::None);
     });
 }
@@ -264,10 +264,10 @@ void ResultsWindow::PushButton7_Click()
     if (m_save)
         return;
     auto handler = std::make_shared<TrappingHandler>(
-        m_context.seams.messages, this,
+        m_context.services.messages, this,
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
     handler->step(100, [&] {
-        m_context.seams.folders.pickFolder(
+        m_context.services.folders.pickFolder(
             this, tr("Please select folder:"),
             [this, handler](const QString &answer) { takePickedFolder(*handler, answer); });
     });
@@ -288,7 +288,7 @@ void ResultsWindow::PushButton8_Click()
     if (m_save)
         return;
     TrappingHandler handler(
-        m_context.seams.messages, this,
+        m_context.services.messages, this,
         handlerLabel(QStringLiteral("Form2"), QStringLiteral("PushButton8_Click")));
     // Unloaded without holding the window up; the work files may go meanwhile.
     handler.step(100, [&] { WindowsMediaPlayer1->release(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 #include "widgets/windowcontrols.h"
 
 #include <QStringList>
@@ -16,7 +16,7 @@ class QTreeView;
 class ResultsModel;
 class TrappingHandler;
 class SaveJob;
-class WindowPointer;
+class OperationPointer;
 
 // The results window: converted files, the player, the output folder, saving and going back.
 class ResultsWindow : public QWidget {
@@ -92,7 +92,7 @@ private:
     AppContext m_context;
     QWidget *m_mainWindow;
     ResultsModel *m_results = nullptr;
-    WindowPointer *m_savePointer = nullptr;
+    OperationPointer *m_savePointer = nullptr;
     SaveJob *m_save = nullptr;
     bool m_settingStoreFailed = false;
     bool m_shuttingDown = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 #include "settings/quenlideerror.h"
 
 #include <QString>

@@ -138,14 +138,14 @@ void SplashWindow::cutShort()
 
 void SplashWindow::WaitProcessingEvents(double seconds)
 {
-    m_waitStartMs = m_context.seams.clock.monotonicMs();
+    m_waitStartMs = m_context.services.clock.monotonicMs();
     m_waitMs = seconds * 1000.0;
     m_waitTimer.start(0);
 }
 
 void SplashWindow::checkWait()
 {
-    const qint64 elapsed = m_context.seams.clock.monotonicMs() - m_waitStartMs;
+    const qint64 elapsed = m_context.services.clock.monotonicMs() - m_waitStartMs;
     const double remaining = m_waitMs - static_cast<double>(elapsed);
     if (remaining <= 0) {
         // Hidden for the rest of the program's life.
@@ -168,7 +168,8 @@ void SplashWindow::Check1_Click(bool checked)
             const QSignalBlocker quiet(Check1);
             Check1->setChecked(!checked);
         }
-        showPlainMessage(m_context.seams.messages, this, error.description(), MessageIcon::Warning);
+        showPlainMessage(m_context.services.messages, this, error.description(),
+                         MessageIcon::Warning);
     }
 }
 

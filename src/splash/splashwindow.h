@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 
 #include <QLineF>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "widgets/windowroutines.h"
 
-#include "platform/programpointer.h"
+#include "platform/overridepointer.h"
 #include "util/fileutil.h"
 #include "widgets/cursorfile.h"
 
@@ -119,23 +119,23 @@ double windowDpi(const QWidget *window)
     return window->logicalDpiX() > 0 ? window->logicalDpiX() : 96.0;
 }
 
-WindowPointer::WindowPointer(QObject *parent) : QObject(parent) {}
+OperationPointer::OperationPointer(QObject *parent) : QObject(parent) {}
 
-WindowPointer::~WindowPointer()
+OperationPointer::~OperationPointer()
 {
     setValue(PointerDefault);
 }
 
-void WindowPointer::setValue(int value)
+void OperationPointer::setValue(int value)
 {
     const bool busy = value == PointerHourglass;
     if (busy == m_busy)
         return;
     m_busy = busy;
     if (busy)
-        ProgramPointer::holdBusy();
+        OverridePointer::holdBusy();
     else
-        ProgramPointer::releaseBusy();
+        OverridePointer::releaseBusy();
 }
 
 void setHandPointer(std::initializer_list<QWidget *> controls, const QString &path)

@@ -24,10 +24,10 @@ enum PointerValue : int { PointerDefault = 0, PointerHourglass = 11 };
 // of the program, whatever control the mouse is over; at 0 each control shows its own pointer
 // again. Each holder adds or takes back only its own hourglass, so operations that overlap keep
 // it until the last of them is done.
-class WindowPointer : public QObject {
+class OperationPointer : public QObject {
 public:
-    explicit WindowPointer(QObject *parent = nullptr);
-    ~WindowPointer() override;
+    explicit OperationPointer(QObject *parent = nullptr);
+    ~OperationPointer() override;
 
     int value() const { return m_busy ? PointerHourglass : PointerDefault; }
     void setValue(int value);

@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
 #include "fakeconverterenv.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "inputlist/inputlist.h"
 #include "results/resultsmodel.h"
 #include "results/resultswindow.h"
@@ -38,15 +38,15 @@ void TestWayland::samplesConvert()
     QTemporaryDir temp;
     ScopedEnv env;
     env.set("temp", QFile::encodeName(temp.path()));
-    FakeSeams seams;
+    FakeServices services;
     // The splash's four seconds pass at once, the samples folder is not opened, and every work
     // file gets a fresh name.
-    seams.clock.advancePerRead = 1000;
-    seams.messages.answers = {MessageAnswer::No};
+    services.clock.advancePerRead = 1000;
+    services.messages.answers = {MessageAnswer::No};
     for (int i = 0; i < 1000; ++i)
-        seams.random.values.append(QRandomGenerator::global()->generateDouble());
+        services.random.values.append(QRandomGenerator::global()->generateDouble());
 
-    MainWindow form(seams.context(program));
+    MainWindow form(services.context(program));
     form.Form_Load();
     // The compositor places windows itself; centring leaves the position alone.
     QCOMPARE(form.pos(), QPoint(0, 0));
@@ -69,7 +69,7 @@ void TestWayland::samplesConvert()
     }
     QVERIFY(QTest::qWaitForWindowExposed(results));
     QVERIFY(!form.isVisible());
-    QVERIFY2(seams.messages.shown.size() == 1, qPrintable(seams.messages.texts().join('\n')));
+    QVERIFY2(services.messages.shown.size() == 1, qPrintable(services.messages.texts().join('\n')));
     qInfo("converted %lld samples under %s", qlonglong(samples.size()),
           qPrintable(QGuiApplication::platformName()));
 }

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: workareaholder BASE\n");
         return 2;
     }
-    const WorkArea area(QFile::decodeName(argv[1]));
+    const RunFolder area(QFile::decodeName(argv[1]));
     std::printf("%s\n", QFile::encodeName(area.path()).constData());
     std::fflush(stdout);
     char byte = 0;

@@ -10,11 +10,11 @@ class ResultsWindow;
 // done out of rows), the machine is kept awake while a run or a save goes on, and the end of
 // either is announced when no window of the program is the active one; a click on the
 // announcement brings the program's window to the front. `desktop` outlives the main window.
-class DesktopLink : public QObject {
+class DesktopWorkReporter : public QObject {
     Q_OBJECT
 
 public:
-    DesktopLink(DesktopSession &desktop, MainWindow &form);
+    DesktopWorkReporter(DesktopSession &desktop, MainWindow &form);
 
     // For the results window once it is made.
     void watchResults(ResultsWindow &results);

@@ -3,7 +3,7 @@
 #include "convert/batchrun.h"
 #include "desktopbuses.h"
 #include "fakeconverterenv.h"
-#include "fakeseams.h"
+#include "fakeservices.h"
 #include "inputlist/inputlist.h"
 #include "platform/desktopsession.h"
 #include "results/playerwidget.h"
@@ -21,7 +21,7 @@
 
 // Runs of the sample files and saves, told to a desktop on private buses with the notification
 // service and the portal standing in.
-class TestDesktopLink : public QObject {
+class TestDesktopWorkReporter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,7 +39,7 @@ private:
     QStringList m_updates;
 };
 
-void TestDesktopLink::runsAndSaves_data()
+void TestDesktopWorkReporter::runsAndSaves_data()
 {
     // `sources`: how many samples are converted; the stand-in fails those whose path holds
     // `failFor`. `way`: "end" lets the run end, "progress" too, each converter telling it is 40 %
@@ -82,7 +82,7 @@ void TestDesktopLink::runsAndSaves_data()
         << QStringList{"3 videos converted"};
 }
 
-void TestDesktopLink::runsAndSaves()
+void TestDesktopWorkReporter::runsAndSaves()
 {
     QFETCH(int, sources);
     QFETCH(QByteArray, failFor);
@@ -107,10 +107,10 @@ void TestDesktopLink::runsAndSaves()
                                     SLOT(onUpdate(QString, QVariantMap))));
     m_updates.clear();
     DesktopSession desktop(buses.session(), buses.system());
-    FakeSeams seams;
+    FakeServices services;
     for (int i = 0; i < 100; ++i)
-        seams.random.values.append(QRandomGenerator::global()->generateDouble());
-    MainWindow form(seams.context(program.path()));
+        services.random.values.append(QRandomGenerator::global()->generateDouble());
+    MainWindow form(services.context(program.path()));
     form.setDesktopSession(desktop);
     EndSignals endSignals;
     connect(&endSignals, &EndSignals::received, &form, &MainWindow::endOnSignal);
@@ -130,7 +130,7 @@ void TestDesktopLink::runsAndSaves()
             QTimer::singleShot(0, [] { ::raise(SIGTERM); });
     });
     QStringList heldAtBox;
-    seams.messages.onShow = [&](const MessageRequest &box) {
+    services.messages.onShow = [&](const MessageRequest &box) {
         if ((box.text == "Failed to convert." || box.text == "Done.") &&
             !QTest::qWaitFor([&] { return buses.heldLocks().isEmpty(); }))
             heldAtBox << box.text;
@@ -199,5 +199,5 @@ void TestDesktopLink::runsAndSaves()
     }
 }
 
-QTEST_MAIN(TestDesktopLink)
-#include "tst_desktoplink.moc"
+QTEST_MAIN(TestDesktopWorkReporter)
+#include "tst_desktopworkreporter.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <functional>
 
-// Scripted stand-ins for the seams: each records its calls, runs its hook and takes its scripted
+// Scripted stand-ins for the services: each records its calls, runs its hook and takes its scripted
 // answer as the box or dialog opens, and gives the answer later, from the event loop, as a user
 // would: one at a time, in the order opened, and not once its parent has gone.
 
@@ -123,10 +123,16 @@ public:
     qint64 advancePerRead = 0; // lets waits on the clock finish without real time passing
 };
 
-class FakeSeams {
+class FakeServices {
 public:
-    Seams seams() { return Seams{messages, prompt, files, folders, desktop, random, clock}; }
-    AppContext context(const QString &programFolder) { return AppContext{seams(), programFolder}; }
+    Services services()
+    {
+        return Services{messages, prompt, files, folders, desktop, random, clock};
+    }
+    AppContext context(const QString &programFolder)
+    {
+        return AppContext{services(), programFolder};
+    }
     // Every box and dialog opened so far has been answered.
     bool answered() const
     {

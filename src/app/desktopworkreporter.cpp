@@ -1,4 +1,4 @@
-#include "app/desktoplink.h"
+#include "app/desktopworkreporter.h"
 
 #include "app/mainwindow.h"
 #include "convert/batchrun.h"
@@ -12,14 +12,14 @@
 // One line each, the same rule whether some or all failed: the count says whether anything
 // came out, and the main window's own message is there when nothing did. One thing has a text
 // of its own, so that the plural forms are all that translations need to give.
-QString DesktopLink::runEndText(int converted, int total)
+QString DesktopWorkReporter::runEndText(int converted, int total)
 {
     if (converted == total)
         return total == 1 ? tr("1 video converted") : tr("%n videos converted", nullptr, total);
     return tr("%n of %1 could not be converted", nullptr, total - converted).arg(total);
 }
 
-QString DesktopLink::saveEndText(int saved, int total, const QString &folderText)
+QString DesktopWorkReporter::saveEndText(int saved, int total, const QString &folderText)
 {
     // The folder text normally ends in a separator; the sentence reads better without it.
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(folderText));
@@ -29,7 +29,7 @@ QString DesktopLink::saveEndText(int saved, int total, const QString &folderText
                       : tr("%n files saved to %1", nullptr, total).arg(folder);
 }
 
-DesktopLink::DesktopLink(DesktopSession &desktop, MainWindow &form)
+DesktopWorkReporter::DesktopWorkReporter(DesktopSession &desktop, MainWindow &form)
     : m_desktop(desktop), m_form(form)
 {
     BatchRun &run = form.batchRun();
@@ -46,10 +46,10 @@ DesktopLink::DesktopLink(DesktopSession &desktop, MainWindow &form)
         workOver();
         announce(runEndText(report.converted(), int(report.files.size())));
     });
-    connect(&desktop, &DesktopSession::activated, this, &DesktopLink::bringBack);
+    connect(&desktop, &DesktopSession::activated, this, &DesktopWorkReporter::bringBack);
 }
 
-void DesktopLink::watchResults(ResultsWindow &results)
+void DesktopWorkReporter::watchResults(ResultsWindow &results)
 {
     m_results = &results;
     connect(&results, &ResultsWindow::saveStarted, this,
@@ -61,25 +61,25 @@ void DesktopLink::watchResults(ResultsWindow &results)
             });
 }
 
-void DesktopLink::programEnding()
+void DesktopWorkReporter::programEnding()
 {
     workOver();
 }
 
-void DesktopLink::workOver()
+void DesktopWorkReporter::workOver()
 {
     m_desktop.release();
     m_desktop.hideProgress();
 }
 
-void DesktopLink::announce(const QString &text)
+void DesktopWorkReporter::announce(const QString &text)
 {
     // A window of the program in front tells the user itself.
     if (!QApplication::activeWindow())
         m_desktop.notify(text);
 }
 
-void DesktopLink::bringBack(const QString &activationToken)
+void DesktopWorkReporter::bringBack(const QString &activationToken)
 {
     QWidget *window = m_form.isVisible() ? static_cast<QWidget *>(&m_form) : m_results;
     if (!window)

@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// The few things a test cannot drive for real: modal boxes and dialogs, the desktop opener,
-// the random source and the clock. Windows receive them through their constructors.
+// What the windows ask of the world around the program: modal boxes and dialogs, the desktop
+// opener, the random source and the clock, the few things a test cannot drive for real and so
+// stands in for. Windows receive them through their constructors.
 //
 // Boxes and dialogs open and return at once; what comes after them runs from their answer, so
 // no caller is ever suspended inside a loop of its own while the program goes on around it. An
@@ -99,7 +100,7 @@ public:
     virtual qint64 monotonicMs() = 0;
 };
 
-struct Seams {
+struct Services {
     MessageBoxes &messages;
     TextPrompt &prompt;
     FileDialog &files;
@@ -109,8 +110,8 @@ struct Seams {
     Clock &clock;
 };
 
-// What every window is handed: the seams and the folder whose files stand beside the program.
+// What every window is handed: the services and the folder whose files stand beside the program.
 struct AppContext {
-    Seams seams;
+    Services services;
     QString programFolder;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/services.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -65,12 +65,12 @@ private:
     QElapsedTimer m_timer;
 };
 
-// The real seams, owned in one place by the program's entry point.
-class QtSeams {
+// The real services, owned in one place by the program's entry point.
+class QtServices {
 public:
-    Seams seams()
+    Services services()
     {
-        return Seams{m_messages, m_prompt, m_files, m_folders, m_desktop, m_random, m_clock};
+        return Services{m_messages, m_prompt, m_files, m_folders, m_desktop, m_random, m_clock};
     }
 
 private:

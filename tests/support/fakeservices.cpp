@@ -1,4 +1,4 @@
-#include "fakeseams.h"
+#include "fakeservices.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "platform/programpointer.h"
+#include "platform/overridepointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -27,26 +27,26 @@ void update()
 
 } // namespace
 
-void ProgramPointer::holdBusy()
+void OverridePointer::holdBusy()
 {
     ++g_busy;
     update();
 }
 
-void ProgramPointer::releaseBusy()
+void OverridePointer::releaseBusy()
 {
     if (g_busy > 0)
         --g_busy;
     update();
 }
 
-void ProgramPointer::boxOpened()
+void OverridePointer::boxOpened()
 {
     ++g_boxes;
     update();
 }
 
-void ProgramPointer::boxClosed()
+void OverridePointer::boxClosed()
 {
     if (g_boxes > 0)
         --g_boxes;

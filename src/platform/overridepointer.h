@@ -5,9 +5,9 @@
 // each only counts itself in or out. The hourglass shows while any long operation is under way
 // and no box or dialog is open: over a box the widgets show their own pointers (the text
 // field's I-beam, the splitters' and edges' arrows for resizing).
-namespace ProgramPointer {
+namespace OverridePointer {
 void holdBusy();
 void releaseBusy();
 void boxOpened();
 void boxClosed();
-} // namespace ProgramPointer
+} // namespace OverridePointer

@@ -1,6 +1,6 @@
-#include "platform/qtseams.h"
+#include "platform/qtservices.h"
 
-#include "platform/programpointer.h"
+#include "platform/overridepointer.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -24,8 +24,8 @@ static void openDialog(QDialog *dialog, std::function<void(int)> finished)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    ProgramPointer::boxOpened();
-    QObject::connect(dialog, &QObject::destroyed, [] { ProgramPointer::boxClosed(); });
+    OverridePointer::boxOpened();
+    QObject::connect(dialog, &QObject::destroyed, [] { OverridePointer::boxClosed(); });
     QObject::connect(dialog, &QDialog::finished, dialog, std::move(finished));
     dialog->show();
 }
