@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <malloc.h>
+
 #include <unistd.h>
 
 // What is read off the converter's standard error, on lines as ffmpeg 5.1 prints them.
@@ -84,11 +86,11 @@ void TestConverterOutput::keepsBeginningAndEndOnly()
 {
     // A hundred megabytes of progress, then the error: the header and the end stay, little
     // else, and memory holds no more than that meanwhile.
+    // What the allocator holds in use, mapped blocks included; freed memory does not count (an
+    // address sanitizer's quarantine keeps it resident).
     const auto resident = [] {
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        return statm.open(QIODevice::ReadOnly)
-                   ? statm.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE)
-                   : 0;
+        const struct mallinfo2 info = ::mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
     };
     const qint64 residentBefore = resident();
     ConverterOutput read;
