@@ -2,6 +2,7 @@
 
 #include "app/desktopworkreporter.h"
 #include "app/homepage.h"
+#include "app/runtexts.h"
 #include "convert/batchrun.h"
 #include "inputlist/addqueue.h"
 #include "inputlist/inputadders.h"
@@ -38,6 +39,24 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
                                        context.services.random, context.services.clock,
                                        context.programFolder, this))
 {
+    makeControls();
+    connectControls();
+    connectRun();
+    // Beside the run's reclaim of dead instances' work folders, from the event loop as that is.
+    QMetaObject::invokeMethod(
+        this, [] { ResultsWindow::removeAbandonedSaveCopies(); }, Qt::QueuedConnection);
+}
+
+MainWindow::~MainWindow() = default;
+
+TrappingHandler MainWindow::trappingHandler(const char *handlerName)
+{
+    return TrappingHandler(m_context.services.messages, this,
+                           handlerLabel(QStringLiteral("Form1"), QLatin1String(handlerName)));
+}
+
+void MainWindow::makeControls()
+{
     setObjectName(QStringLiteral("Form1"));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -70,7 +89,10 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     layoutControls();
     // Fitted again when the window goes to another screen or its screen changes.
     new ScreenFit(this, [this] { layoutControls(); });
+}
 
+void MainWindow::connectControls()
+{
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
     connect(PushButton3, &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
@@ -81,7 +103,10 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     // Queued, so the file manager hears that the drop is done before a long folder walk starts.
     connect(ListView1, &InputListView::filesDropped, this, &MainWindow::ListView1_OLEDragDrop,
             Qt::QueuedConnection);
+}
 
+void MainWindow::connectRun()
+{
     // The run tells; the windows show. Its first clearing loads the results window.
     connect(m_run.get(), &BatchRun::resultsCleared, this,
             [this] { resultsWindow()->results().clear(); });
@@ -105,22 +130,15 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     connect(m_run.get(), &BatchRun::ended, this, [this] { ProgressBar1->setDetail(QString()); });
     connect(m_run.get(), &BatchRun::stopped, this, [this] { ProgressBar1->setDetail(QString()); });
     connect(m_run.get(), &BatchRun::nothingToConvert, this, [this] {
-        TrappingHandler(m_context.services.messages, this,
-                        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")))
-            .step(166, [&] {
-                showPlainMessage(m_context.services.messages, this, tr("No files added."),
-                                 MessageIcon::None);
-            });
+        trappingHandler("PushButton2_Click").step(166, [&] {
+            showPlainMessage(m_context.services.messages, this, tr("No files added."),
+                             MessageIcon::None);
+        });
     });
     connect(m_run.get(), &BatchRun::finished, this, &MainWindow::showRunOutcome);
     connect(m_run.get(), &BatchRun::unshownResultsFound, this, &MainWindow::offerUnshownResults);
     connect(m_run.get(), &BatchRun::unshownResultsShown, this, &MainWindow::showRecoveredRun);
-    // Beside the run's reclaim of dead instances' work folders, from the event loop as that is.
-    QMetaObject::invokeMethod(
-        this, [] { ResultsWindow::removeAbandonedSaveCopies(); }, Qt::QueuedConnection);
 }
-
-MainWindow::~MainWindow() = default;
 
 void MainWindow::setDesktopSession(DesktopSession &desktop)
 {
@@ -202,22 +220,10 @@ void MainWindow::offerUnshownResults(const RunRecord &record)
         m_run->keepFinishedResults();
         return;
     }
-    const QDateTime started = record.started.toLocalTime();
-    const QString time = QLocale().toString(started.time(), QLocale::ShortFormat);
-    const qint64 daysAgo = started.date().daysTo(QDate::currentDate());
-    const QString when =
-        daysAgo == 0 ? tr("today at %1").arg(time)
-        : daysAgo == 1
-            ? tr("yesterday at %1").arg(time)
-            : tr("on %1 at %2").arg(QLocale().toString(started.date(), QLocale::LongFormat), time);
     MessageRequest question;
     question.parent = this;
     question.title = QStringLiteral("Quenlide");
-    question.text = tr("Quenlide ended before it could show %n converted videos (of %1 files, "
-                       "started %2). Show them now?",
-                       nullptr, int(record.results()))
-                        .arg(record.files.size())
-                        .arg(when);
+    question.text = unshownResultsQuestion(record);
     question.buttons = MessageButtons::YesNo;
     question.icon = MessageIcon::Question;
     question.defaultButton = MessageAnswer::Yes;
@@ -234,13 +240,7 @@ void MainWindow::showRecoveredRun(const BatchReport &report)
     // The run's sources come back with what became of them.
     for (const FileOutcome &file : report.files) {
         m_inputList->AddInputFile(file.sourcePath);
-        const int row = m_inputList->count() - 1;
-        if (file.convertedInPart())
-            m_inputList->setRowState(row, ConversionState::ConvertedInPart, -1, file.shortfall);
-        else if (file.converted())
-            m_inputList->setRowState(row, ConversionState::Converted);
-        else
-            m_inputList->setRowState(row, ConversionState::NotConverted, -1, file.cause);
+        m_inputList->setRowState(m_inputList->count() - 1, file.state(), -1, file.note());
     }
     resultsWindow()->WindowsMediaPlayer1->setURL(report.firstWorkPath());
     resultsWindow()->show();
@@ -249,9 +249,7 @@ void MainWindow::showRecoveredRun(const BatchReport &report)
 
 void MainWindow::showRunOutcome(const BatchReport &report)
 {
-    TrappingHandler handler(
-        m_context.services.messages, this,
-        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton2_Click")));
+    TrappingHandler handler = trappingHandler("PushButton2_Click");
     const int total = int(report.files.size());
     const int failed = report.failed();
     if (!handler.test(156, [&] { return report.converted() > 0; })) {
@@ -276,38 +274,6 @@ void MainWindow::showRunOutcome(const BatchReport &report)
         showPlainMessage(m_context.services.messages, resultsWindow(),
                          counts.join(QLatin1Char('\n')), MessageIcon::Warning,
                          failureDetails(report));
-}
-
-QString MainWindow::failureDetails(const BatchReport &report)
-{
-    QStringList lines;
-    for (const FileOutcome &file : report.files) {
-        const QString what = file.converted() ? file.shortfall : file.cause;
-        if (!what.isEmpty())
-            lines.append(tr("%1: %2").arg(QDir::toNativeSeparators(file.sourcePath), what));
-    }
-    if (!report.logPath.isEmpty())
-        lines << QString() << tr("What the converter said is in %1.").arg(report.logPath);
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString MainWindow::progressDetail(const BatchProgress &progress)
-{
-    QString text = tr("File %1 of %2").arg(progress.file).arg(progress.files);
-    if (progress.fraction >= 0)
-        text = tr("%1, %2 %").arg(text).arg(int(progress.fraction * 100));
-    if (progress.secondsLeft < 0)
-        return text;
-    // Coarse on purpose: an estimate read as a precise countdown would mislead. The counts
-    // shown are 2 or more.
-    const qint64 minutes = (progress.secondsLeft + 30) / 60;
-    if (progress.secondsLeft < 60)
-        return tr("%1, less than a minute left").arg(text);
-    if (minutes < 2)
-        return tr("%1, about a minute left").arg(text);
-    if (minutes < 90)
-        return tr("%1, about %n minutes left", nullptr, int(minutes)).arg(text);
-    return tr("%1, about %n hours left", nullptr, int((minutes + 30) / 60)).arg(text);
 }
 
 void MainWindow::layoutControls()
@@ -375,9 +341,7 @@ void MainWindow::RemoveSelectedInputRow()
 
 void MainWindow::PushButton6_Click()
 {
-    TrappingHandler handler(
-        m_context.services.messages, this,
-        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton6_Click")));
+    TrappingHandler handler = trappingHandler("PushButton6_Click");
     handler.step(100, [&] { m_inputList->clear(); });
 }
 
@@ -400,25 +364,19 @@ int MainWindow::pointerValue() const
 
 void MainWindow::PushButton1_Click()
 {
-    TrappingHandler handler(
-        m_context.services.messages, this,
-        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    TrappingHandler handler = trappingHandler("PushButton1_Click");
     AddFilesByDialog(handler, adderWindow());
 }
 
 void MainWindow::PushButton3_Click()
 {
-    TrappingHandler handler(
-        m_context.services.messages, this,
-        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")));
+    TrappingHandler handler = trappingHandler("PushButton3_Click");
     AddFolderByExtension(handler, adderWindow());
 }
 
 void MainWindow::PushButton7_Click()
 {
-    TrappingHandler handler(
-        m_context.services.messages, this,
-        handlerLabel(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click")));
+    TrappingHandler handler = trappingHandler("PushButton7_Click");
     AddSampleFiles(handler, adderWindow());
 }
 

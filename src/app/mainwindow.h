@@ -19,6 +19,7 @@ class InputListView;
 class QPushButton;
 class SplashWindow;
 class TextProgressBar;
+class TrappingHandler;
 class OperationPointer;
 struct AdderContext;
 
@@ -95,6 +96,13 @@ protected:
 
 private:
     void ApplySkin();
+    // Reports a failing step of `handlerName` as "Form1.<handlerName>".
+    TrappingHandler trappingHandler(const char *handlerName);
+    // The list, the buttons and the progress bar, laid out.
+    void makeControls();
+    void connectControls();
+    // The run tells; the windows show.
+    void connectRun();
     // What the list adders need from this window.
     AdderContext adderWindow();
     void finishLoad();
@@ -102,11 +110,6 @@ private:
     // The run's last steps: when it converted something, the preview and the results in place
     // of this window, else "Failed to convert."; either way, what failed and why.
     void showRunOutcome(const BatchReport &report);
-    // "File 3 of 12, 40 %, about 5 minutes left"; the parts not known are left out.
-    static QString progressDetail(const BatchProgress &progress);
-    // One line per source that failed or was converted only in part, its path and why, and
-    // where the log is.
-    static QString failureDetails(const BatchReport &report);
     // The end once the run has stopped and the results window has shut down.
     void finishEnding();
     // What an ended instance could not show: asked about once the window shows.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/conversionstate.h"
+
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -23,6 +25,15 @@ struct FileOutcome {
     }
     bool converted() const { return !workPath.isEmpty(); }
     bool convertedInPart() const { return converted() && !shortfall.isEmpty(); }
+    // What its row shows: converted, converted only in part or not converted, with the
+    // shortfall or the cause as the note.
+    ConversionState state() const
+    {
+        return convertedInPart() ? ConversionState::ConvertedInPart
+               : converted()     ? ConversionState::Converted
+                                 : ConversionState::NotConverted;
+    }
+    QString note() const { return converted() ? shortfall : cause; }
 };
 
 // The whole of a run, every source it took in the order it took them.

@@ -167,10 +167,8 @@ RunRecord runRecordOf(const QDateTime &started, const QList<FileOutcome> &done,
     for (const FileOutcome &outcome : done) {
         RecordedFile file;
         file.sourcePath = outcome.sourcePath;
-        file.state = outcome.convertedInPart() ? ConversionState::ConvertedInPart
-                     : outcome.converted()     ? ConversionState::Converted
-                                               : ConversionState::NotConverted;
-        file.note = outcome.converted() ? outcome.shortfall : outcome.cause;
+        file.state = outcome.state();
+        file.note = outcome.note();
         if (outcome.converted()) {
             file.displayName = outcome.displayName;
             file.workName = QFileInfo(outcome.workPath).fileName();
@@ -183,4 +181,15 @@ RunRecord runRecordOf(const QDateTime &started, const QList<FileOutcome> &done,
         record.files.append(std::move(file));
     }
     return record;
+}
+
+void RunRecordWriter::write(const QString &folder, RunRecord record)
+{
+    m_pool.start([folder, record = std::move(record)]() mutable {
+        for (RecordedFile &file : record.files) {
+            if (file.isResult())
+                identifyResult(folder, file);
+        }
+        writeRunRecord(folder, record);
+    });
 }
