@@ -7,6 +7,7 @@
 #include "convert/processrunner.h"
 #include "convert/resultnames.h"
 #include "convert/runrecord.h"
+#include "convert/workfilepaths.h"
 #include "convert/workfolder.h"
 #include "settings/errorreport.h"
 #include "util/cleanuppool.h"
@@ -16,33 +17,18 @@
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Says on standard error why every source failed, which the run's one message box does not,
-// in the plain words the error report box uses.
-void warnWhyAllSourcesFail(const QString &what, const QString &cause)
-{
-    if (cause.isEmpty())
-        qWarning("Quenlide: %s.", qUtf8Printable(what));
-    else
-        qWarning("Quenlide: %s: %s.", qUtf8Printable(what), qUtf8Printable(cause));
-}
-
-} // namespace
 
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
                    Clock &clock, QString programFolder, QWidget *boxParent, QObject *parent)
     : QObject(parent), m_inputs(inputs), m_messages(messages), m_random(random), m_clock(clock),
       m_programFolder(std::move(programFolder)), m_boxParent(boxParent),
       m_runner(std::make_unique<ProcessRunner>()),
-      m_runFolders(std::make_unique<InstanceRunFolders>()), m_sandbox(m_programFolder)
+      m_runFolders(std::make_unique<InstanceRunFolders>()), m_workPaths(random, *m_runFolders),
+      m_sandbox(m_programFolder)
 {
-    m_recordWriter.setMaxThreadCount(1);
     connect(m_runFolders.get(), &InstanceRunFolders::allHandled, this,
             &BatchRun::workFilesDiscarded);
     connect(m_runFolders.get(), &InstanceRunFolders::unshownRunFound, this,
@@ -87,22 +73,6 @@ void BatchRun::discardWorkFiles()
     m_runFolders->removeAll();
 }
 
-QString BatchRun::runFolderIn(const QString &base)
-{
-    if (m_runFolders->closed())
-        return QString();
-    int errorNumber = 0;
-    const QString folder = m_runFolders->folderIn(base, errorNumber);
-    if (folder.isEmpty()) {
-        const QString error = errorNumber != 0 ? systemErrorText(errorNumber) : QString();
-        warnWhyAllSourcesFail(QStringLiteral("no work folder can be made in %1").arg(base), error);
-        m_workFolderFailure = error.isEmpty()
-                                  ? tr("no work folder can be made in %1").arg(base)
-                                  : tr("no work folder can be made in %1: %2").arg(base, error);
-    }
-    return folder;
-}
-
 void BatchRun::start()
 {
     if (m_state != State::Idle || m_runFolders->closed())
@@ -116,8 +86,7 @@ void BatchRun::start()
     m_report = BatchReport();
     m_resultNames.clear();
     m_pendingWorkPath.clear();
-    m_workFolderChosen = false;
-    m_workFolderFailure.clear();
+    m_workPaths.reset();
     m_startFailureTold = false;
 
     m_handler->step(100, [&] { m_converter = converterPath(m_programFolder); });
@@ -185,14 +154,14 @@ BatchRun::RowStep BatchRun::prepareRow(QString &program, QStringList &arguments)
         return RowStep::Skip;
     const std::optional<QString> workPath = chooseWorkPath();
     if (!workPath) {
-        recordOutcome(FileOutcome::failure(m_sourcePath, m_workFolderFailure), false);
+        recordOutcome(FileOutcome::failure(m_sourcePath, m_workPaths.failure()), false);
         return RowStep::Skip;
     }
     m_handler->step(134, [&] { arguments = converterArguments(m_sourcePath, *workPath); });
     m_handler->step(136, [&] { program = m_converter; });
     if (!openSource())
         return RowStep::Skip;
-    m_confinement = m_sandbox.prepare(program, m_openedSource->fd(), m_workFolder);
+    m_confinement = m_sandbox.prepare(program, m_openedSource->fd(), m_workPaths.folder());
     m_runner->setEnvironment(m_confinement.environment());
     m_pendingWorkPath = *workPath;
     return RowStep::Convert;
@@ -222,43 +191,12 @@ bool BatchRun::beginRow()
 
 std::optional<QString> BatchRun::chooseWorkPath()
 {
-    QString extension;
-    m_handler->step(116, [&] { extension = QStringLiteral("mp4"); });
-    QString workPath;
-    bool usable = true;
-    bool taken = false;
-    do {
-        const QString name = randomWorkName();
-        m_handler->step(130, [&] {
-            if (!m_workFolderChosen) {
-                m_workFolder = runFolderIn(tempFolder());
-                m_workFolderChosen = true;
-                writeRecord();
-            }
-            // Without a private folder nothing is converted rather than written unsafely.
-            usable = !m_workFolder.isEmpty();
-            workPath = m_workFolder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
-        });
-        taken = false;
-        m_handler->step(132, [&] { taken = FileExists(workPath); });
-    } while (taken);
-    if (!usable)
-        return std::nullopt;
+    const bool firstFile = !m_workPaths.folderChosen();
+    std::optional<QString> workPath = m_workPaths.choose(*m_handler);
+    // What the run is to do is on record from its first file on.
+    if (firstFile)
+        writeRecord();
     return workPath;
-}
-
-QString BatchRun::randomWorkName()
-{
-    QString name;
-    m_handler->step(118, [&] { name = QStringLiteral("tvorin"); });
-    for (int digitIndex = 0; digitIndex < 8; ++digitIndex) {
-        int digit = 0;
-        m_handler->step(122, [&] { m_random.seedFromTimeOfDay(); });
-        m_handler->step(
-            124, [&] { digit = std::clamp(static_cast<int>(m_random.next() * 9.0) + 1, 1, 9); });
-        m_handler->step(126, [&] { name += QString::number(digit); });
-    }
-    return name;
 }
 
 bool BatchRun::openSource()
@@ -268,14 +206,7 @@ bool BatchRun::openSource()
     m_timeLeft.currentSized(m_openedSource->size());
     if (m_openedSource->mayBeVideo() || m_sourceCheckSkipped)
         return true;
-    const auto refusal = m_openedSource->refusal();
-    recordOutcome(
-        FileOutcome::failure(m_sourcePath, refusal == OpenedSource::Refusal::Empty
-                                               ? tr("the file is empty")
-                                           : refusal == OpenedSource::Refusal::Text
-                                               ? tr("not a video: the file holds plain text")
-                                               : tr("not an ordinary file")),
-        false);
+    recordOutcome(FileOutcome::failure(m_sourcePath, m_openedSource->refusalText()), false);
     return false;
 }
 
@@ -329,12 +260,7 @@ QString BatchRun::shortfallOf(const OpenedSource &source) const
 void BatchRun::recordOutcome(FileOutcome outcome, bool withConverterOutput)
 {
     m_timeLeft.fileEnds(outcome.converted());
-    if (outcome.convertedInPart())
-        setState(ConversionState::ConvertedInPart, -1, outcome.shortfall);
-    else if (outcome.converted())
-        setState(ConversionState::Converted);
-    else
-        setState(ConversionState::NotConverted, -1, outcome.cause);
+    setState(outcome.state(), -1, outcome.note());
     m_log.add(outcome, withConverterOutput ? m_output.text() : QByteArray());
     m_report.files.append(std::move(outcome));
     writeRecord();
@@ -342,22 +268,15 @@ void BatchRun::recordOutcome(FileOutcome outcome, bool withConverterOutput)
 
 void BatchRun::writeRecord()
 {
-    if (m_workFolder.isEmpty())
+    const QString folder = m_workPaths.folder();
+    if (folder.isEmpty())
         return;
     // The file under way and those waiting: what the run still had to do.
     const qsizetype current = m_queue.current();
     RunRecord record =
         runRecordOf(m_startedAt, m_report.files,
                     m_queue.pathsFrom(m_report.files.size() <= current ? current : current + 1));
-    // Written off the window's thread (a long list makes a large record), one after another in
-    // the order they were made.
-    m_recordWriter.start([folder = m_workFolder, record = std::move(record)]() mutable {
-        for (RecordedFile &file : record.files) {
-            if (file.isResult())
-                identifyResult(folder, file);
-        }
-        writeRunRecord(folder, record);
-    });
+    m_recordWriter.write(folder, std::move(record));
 }
 
 void BatchRun::keepFinishedResults()

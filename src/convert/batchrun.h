@@ -6,7 +6,9 @@
 #include "convert/resultnames.h"
 #include "convert/runlog.h"
 #include "convert/runqueue.h"
+#include "convert/runrecord.h"
 #include "convert/timeleft.h"
+#include "convert/workfilepaths.h"
 #include "convert/workfolder.h"
 #include "platform/services.h"
 #include "util/conversionstate.h"
@@ -17,7 +19,6 @@
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,8 +132,6 @@ private:
     bool beginRow();
     // A free path for the row's work file in this run's folder; nothing when there is no folder.
     std::optional<QString> chooseWorkPath();
-    // "tvorin" and eight random digits from 1 to 9.
-    QString randomWorkName();
     // Opens the row's source for its check; false when it is no video, which is then its outcome.
     bool openSource();
     void converterEnded(int exitCode);
@@ -154,8 +153,6 @@ private:
     void setState(ConversionState state, int percent = -1, const QString &note = QString());
     // What the run has done so far, beside its work files.
     void writeRecord();
-    // This program's work folder in `base`, made on first use; "" when none can be had.
-    QString runFolderIn(const QString &base);
 
     const QAbstractItemModel *m_inputs;
     MessageBoxes &m_messages;
@@ -179,12 +176,10 @@ private:
     int m_percentTold = -1;   // of the file in hand
     QDateTime m_startedAt;
     QString m_pendingWorkPath; // the file a running converter writes
-    QString m_workFolder;
-    QString m_workFolderFailure; // why there is none
-    bool m_workFolderChosen = false;
     bool m_startFailureTold = false;
     std::unique_ptr<InstanceRunFolders> m_runFolders;
-    QThreadPool m_recordWriter; // one thread: the run's records are written in their order
+    WorkFilePaths m_workPaths;
+    RunRecordWriter m_recordWriter;
     ConverterSandbox m_sandbox;
     bool m_sourceCheckSkipped = false;
     // The source of the converter in hand, and its confinement (applied in the child).

@@ -1,5 +1,6 @@
 #include "convert/openedsource.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -107,4 +108,20 @@ bool OpenedSource::unchanged() const
     if (m_written)
         return false;
     return now.st_size == m_checked.st_size && sameTime(now.st_mtim, m_checked.st_mtim);
+}
+
+QString OpenedSource::refusalText() const
+{
+    // The run tells these, and they are translated as its own.
+    switch (m_refusal) {
+    case Refusal::Empty:
+        return QCoreApplication::translate("BatchRun", "the file is empty");
+    case Refusal::Text:
+        return QCoreApplication::translate("BatchRun", "not a video: the file holds plain text");
+    case Refusal::NotAFile:
+        return QCoreApplication::translate("BatchRun", "not an ordinary file");
+    case Refusal::None:
+        break;
+    }
+    return QString();
 }

@@ -28,6 +28,8 @@ public:
     bool mayBeVideo() const { return m_refusal == Refusal::None; }
     enum class Refusal { None, NotAFile, Empty, Text };
     Refusal refusal() const { return m_refusal; }
+    // Why it is no video, in the words a row shows: "the file is empty" and the like.
+    QString refusalText() const;
     // Whether the source is still what was checked: the same file under its name (a file
     // renamed over it is not), neither rewritten nor changed since (size and modification time
     // of the file the descriptor holds). A change of its metadata alone (tags, permissions)

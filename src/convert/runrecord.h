@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QThreadPool>
 #include <optional>
 
 // The file beside a run's work files that says what the run has done so far. It is written
@@ -44,6 +45,18 @@ RunRecord runRecordOf(const QDateTime &started, const QList<FileOutcome> &done,
                       const QStringList &toDo);
 // Writes `record` into `folder` in place of the one there; false when it could not be written.
 bool writeRunRecord(const QString &folder, const RunRecord &record);
+// Writes a run's records off the window's thread (a long list makes a large record), one after
+// another in the order they were given, each with its results' identities.
+class RunRecordWriter {
+public:
+    RunRecordWriter() { m_pool.setMaxThreadCount(1); }
+    void write(const QString &folder, RunRecord record);
+    // Until every record given so far is written.
+    void waitForDone() { m_pool.waitForDone(); }
+
+private:
+    QThreadPool m_pool;
+};
 // The record in `folder`; nothing when there is none, or it is torn, foreign or unreadable.
 std::optional<RunRecord> readRunRecord(const QString &folder);
 // Fills in `file`'s identity from its work file in `folder`.

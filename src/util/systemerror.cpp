@@ -61,3 +61,11 @@ QString systemErrorText(int errorNumber)
         return QString::fromUtf8(text);
     return QCoreApplication::translate("SystemError", "System error %1").arg(errorNumber);
 }
+
+void warnWhyAllSourcesFail(const QString &what, const QString &cause)
+{
+    if (cause.isEmpty())
+        qWarning("Quenlide: %s.", qUtf8Printable(what));
+    else
+        qWarning("Quenlide: %s: %s.", qUtf8Printable(what), qUtf8Printable(cause));
+}
