@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/partialcopy.h"
+
 #include <QString>
 #include <atomic>
 
@@ -22,16 +24,10 @@ bool isSameFile(const QString &first, const QString &second);
 // never written, and a read-only file or a folder there is refused. `cancel`, when given, is
 // looked at between chunks: once set, the copy stops and fails as any other, leaving the
 // destination as it was. Safe to run on any thread.
-// The temporary file ".<name>.quenlide-<host>-<pid>-<random>.part" is locked while its save
-// runs (see removeAbandonedPartialCopies).
+// The temporary file is a partial copy, locked while its save runs (see partialcopy.h).
 // Where the folder allows no new file, an existing ordinary file with no other name is written
 // in place instead (never through a link): it keeps its inode, owner and permissions, but a
 // failure half-way leaves it incomplete, and once it is cut short `cancel` no longer stops it.
 // Throws QuenlideError with a readable description that names the cause on failure.
 void saveResultCopy(const QString &source, const QString &destination,
                     const std::atomic<bool> *cancel = nullptr);
-
-// Removes from `folder` the temporary files of saves that no longer run (killed half-way): only
-// ordinary files with the name saveResultCopy gives them on this machine and whose lock nobody
-// holds; links, folders and every other name stay. Best effort; a save calls it once, first.
-void removeAbandonedPartialCopies(const QString &folder);
