@@ -12,6 +12,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -77,39 +78,65 @@ struct Elf64 {
     using Dyn = Elf64_Dyn;
 };
 
-// The DT_RUNPATH and DT_RPATH strings of the file, in that order.
-template <typename Class> QList<QByteArray> searchPaths(const ElfFile &elf)
+template <typename Class> struct Segments {
+    std::vector<typename Class::Phdr> loads;
+    typename Class::Phdr dynamic{}; // the first, the one the loader reads
+};
+
+// The file's loaded segments and its dynamic one; nothing when it has none or its headers
+// cannot be read.
+template <typename Class> std::optional<Segments<Class>> readSegments(const ElfFile &elf)
 {
     typename Class::Ehdr header{};
     if (!elf.read(0, &header, sizeof header) || header.e_phentsize < sizeof(typename Class::Phdr) ||
         header.e_phnum == 0 || header.e_phnum > kMostHeaders)
-        return {};
+        return std::nullopt;
     std::vector<char> table(size_t(header.e_phnum) * header.e_phentsize);
     if (!elf.read(header.e_phoff, table.data(), table.size()))
-        return {};
-    std::vector<typename Class::Phdr> loads;
-    typename Class::Phdr dynamic{};
+        return std::nullopt;
+    Segments<Class> segments;
     bool hasDynamic = false;
     for (size_t i = 0; i < header.e_phnum; ++i) {
         typename Class::Phdr segment{};
         std::memcpy(&segment, table.data() + i * header.e_phentsize, sizeof segment);
         if (segment.p_type == PT_LOAD)
-            loads.push_back(segment);
+            segments.loads.push_back(segment);
         if (segment.p_type == PT_DYNAMIC && !hasDynamic) {
-            dynamic = segment;
+            segments.dynamic = segment;
             hasDynamic = true;
         }
     }
     if (!hasDynamic)
-        return {};
+        return std::nullopt;
+    return segments;
+}
 
+// Where the byte loaded at `address` lies in the file; nothing when no segment loads it.
+template <typename Class>
+std::optional<quint64> fileOffsetOf(quint64 address, const std::vector<typename Class::Phdr> &loads)
+{
+    for (const auto &load : loads) {
+        if (address >= load.p_vaddr && address - load.p_vaddr < load.p_filesz)
+            return quint64(load.p_offset) + (address - load.p_vaddr);
+    }
+    return std::nullopt;
+}
+
+// The DT_RUNPATH and DT_RPATH strings of the file, in that order.
+template <typename Class> QList<QByteArray> searchPaths(const ElfFile &elf)
+{
+    const std::optional<Segments<Class>> segments = readSegments<Class>(elf);
+    if (!segments)
+        return {};
     quint64 strtab = 0;
     quint64 strsz = 0;
     bool hasStrtab = false;
     std::vector<quint64> offsets; // of the paths within the string table
     std::vector<typename Class::Dyn> entries(
-        std::min<quint64>(dynamic.p_filesz, kMostDynamicBytes) / sizeof(typename Class::Dyn));
-    if (!elf.read(dynamic.p_offset, entries.data(), entries.size() * sizeof(typename Class::Dyn)))
+        std::min<quint64>(segments->dynamic.p_filesz, kMostDynamicBytes) /
+        sizeof(typename Class::Dyn));
+    if (!elf.read(segments->dynamic.p_offset, entries.data(),
+                  entries.size() * sizeof(typename Class::Dyn)))
         return {};
     for (const auto &entry : entries) {
         if (entry.d_tag == DT_NULL)
@@ -125,26 +152,17 @@ template <typename Class> QList<QByteArray> searchPaths(const ElfFile &elf)
             offsets.push_back(entry.d_un.d_val);
         }
     }
-    if (!hasStrtab || offsets.empty())
-        return {};
     // The string table is named by its address once loaded; where it lies in the file follows
     // from the segment that loads it.
-    quint64 strtabOffset = 0;
-    bool placed = false;
-    for (const auto &load : loads) {
-        if (strtab >= load.p_vaddr && strtab - load.p_vaddr < load.p_filesz) {
-            strtabOffset = quint64(load.p_offset) + (strtab - load.p_vaddr);
-            placed = true;
-            break;
-        }
-    }
-    if (!placed)
+    const std::optional<quint64> strtabOffset =
+        hasStrtab ? fileOffsetOf<Class>(strtab, segments->loads) : std::nullopt;
+    if (!strtabOffset || offsets.empty())
         return {};
     QList<QByteArray> paths;
     for (const quint64 offset : offsets) {
         if (offset >= strsz)
             continue;
-        if (const QByteArray path = elf.text(strtabOffset + offset, strsz - offset);
+        if (const QByteArray path = elf.text(*strtabOffset + offset, strsz - offset);
             !path.isEmpty())
             paths.append(path);
     }

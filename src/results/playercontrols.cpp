@@ -67,6 +67,12 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_volumeIcon);
     layout->addWidget(m_volumeSlider);
 
+    connectControls();
+    updateTimeLabel();
+}
+
+void PlayerControls::connectControls()
+{
     connect(m_playButton, &QToolButton::clicked, this, &PlayerControls::playClicked);
     connect(m_stopButton, &QToolButton::clicked, this, &PlayerControls::stop);
     // Dragging seeks when released; clicks and keys on the slider seek at once.
@@ -88,8 +94,6 @@ PlayerControls::PlayerControls(QWidget *parent) : QWidget(parent)
     mediaKey(Qt::Key_MediaTogglePlayPause, &PlayerControls::playClicked);
     mediaKey(Qt::Key_MediaPause, &PlayerControls::pause);
     mediaKey(Qt::Key_MediaStop, &PlayerControls::stop);
-
-    updateTimeLabel();
 }
 
 int PlayerControls::volume() const

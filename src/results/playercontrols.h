@@ -43,6 +43,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The buttons, the sliders and the media keys.
+    void connectControls();
     void playClicked();
     void updateTimeLabel();
     void updateIcons();
