@@ -52,8 +52,10 @@ namespace {
 const QByteArray kVideoBytes("0&\xb2u\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xcel", 16);
 // Environment variables for the stand-in converter.
 using ConverterSettings = QList<std::pair<QByteArray, QByteArray>>;
-// What the run lacks from the start.
-enum class RunHindrance { Nothing, NoConverter, NoWorkFolder };
+// What the run lacks from the start, or the library the sandbox keeps from the converter: named
+// in what the stand-in says as a loader would, or found by the real loader only through
+// LD_LIBRARY_PATH.
+enum class RunHindrance { Nothing, NoConverter, NoWorkFolder, LibraryRefused, LibraryOutside };
 } // namespace
 
 Q_DECLARE_METATYPE(RunHindrance)
@@ -68,17 +70,14 @@ private slots:
     void displayNames();
     void converterLookup_data();
     void converterLookup();
-    void argumentsAndResults();
     void workNamesAreRedrawnWhileTaken();
-    void progressFollowsTheRows();
     void walkEndingDuringTheRunLeavesItsHourglass();
     void firstSourceMissing();
     void failedConversions_data();
     void failedConversions();
     void emptyListKeepsEarlierResults();
-    void sameSourceTwice();
-    void namesakesKeepTheirResults_data();
-    void namesakesKeepTheirResults();
+    void resultsOfARun_data();
+    void resultsOfARun();
     void progressWithinAFile_data();
     void progressWithinAFile();
     void partialConversionsAreTold_data();
@@ -88,20 +87,16 @@ private slots:
     void logWriteKilledHalfWay();
     void workFolderFromTheEnvironment_data();
     void workFolderFromTheEnvironment();
-    void workFolderRemovedBetweenRuns_data();
-    void workFolderRemovedBetweenRuns();
     void closingStopsTheConverter_data();
     void closingStopsTheConverter();
     void killedProgramLeavesNoConverter();
     void resultsOfAnEndedInstance_data();
     void resultsOfAnEndedInstance();
     void secondStartDoesNothing();
-    void listEditedDuringTheRun_data();
-    void listEditedDuringTheRun();
+    void progressFollowsTheRows_data();
+    void progressFollowsTheRows();
     void converterIsConfined_data();
     void converterIsConfined();
-    void libraryRefusedBySandbox_data();
-    void libraryRefusedBySandbox();
     void descriptorsSealedEachWay_data();
     void descriptorsSealedEachWay();
     void stopEndsTheRun_data();
@@ -113,6 +108,8 @@ private slots:
 
 private:
     QString source(const QString &name);
+    // Writes each source and adds it to the list; their paths.
+    QStringList addSources(const QStringList &names);
     QString workFolder() const;
     // This program run's own folder inside the work folder.
     QString runFolder() const;
@@ -126,7 +123,8 @@ private:
     }
     // The details of a run's closing box: each failed source and its cause, then the log.
     QString details(const QList<std::pair<QString, QString>> &failures) const;
-    // Takes away what the run needs, fills the cause in and expects the warning, once.
+    // Takes away what the run needs or the library the sandbox refuses, fills the cause in and
+    // expects the warning, once.
     void expectRunWarning(RunHindrance hindrance, QString &cause);
     // "Start Converting", then the run's end.
     void start();
@@ -201,6 +199,16 @@ QString TestBatchRun::source(const QString &name)
     const QString path = m_files->filePath(name);
     writeFile(path, kVideoBytes);
     return path;
+}
+
+QStringList TestBatchRun::addSources(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        paths << source(name);
+        m_form->inputList().AddInputFile(paths.last());
+    }
+    return paths;
 }
 
 QString TestBatchRun::workFolder() const
@@ -294,47 +302,10 @@ void TestBatchRun::converterLookup()
                                                 : pathFolder.filePath(QStringLiteral("ffmpeg")));
 }
 
-void TestBatchRun::argumentsAndResults()
-{
-    QVERIFY(QDir().mkpath(m_files->filePath(QStringLiteral("dir with blanks"))));
-    const QStringList sources{
-        source(QStringLiteral("dir with blanks/clip one.wmv")),
-        source(QStringLiteral("say \"hi\" 'x'.wmv")), source(QStringLiteral("Fjörd 映画.wmv")),
-        source(QStringLiteral("-dash.final.wmv")), source(QStringLiteral("line\nbreak.wmv"))};
-    for (const QString &path : sources)
-        m_form->inputList().AddInputFile(path);
-    start();
-
-    ResultsWindow *resultsWindow = m_form->resultsWindow();
-    const QStringList paths = resultsWindow->mColMP4Files();
-    QCOMPARE(paths.size(), 5);
-    QCOMPARE(resultsWindow->results().count(), 5);
-    const QStringList names{"clip one.mp4", "say \"hi\" 'x'.mp4", "Fjörd 映画.mp4",
-                            "-dash.final.mp4", "line\nbreak.mp4"};
-    const auto log = calls();
-    QCOMPARE(log.size(), 5);
-    const QRegularExpression workName(QStringLiteral("^tvorin[1-9]{8}\\.mp4$"));
-    for (int i = 0; i < 5; ++i) {
-        QCOMPARE(resultsWindow->results().displayName(i), names[i]);
-        QCOMPARE(log[i], expectedArgv(sources[i], paths[i]));
-        QCOMPARE(QFileInfo(paths[i]).absolutePath(), runFolder());
-        QVERIFY2(workName.match(QFileInfo(paths[i]).fileName()).hasMatch(), qPrintable(paths[i]));
-        QCOMPARE(GetFileSizeBytes(paths[i]), qint64(1024));
-    }
-    QCOMPARE(resultsWindow->WindowsMediaPlayer1->URL(), paths[0]);
-    QVERIFY(resultsWindow->isVisible());
-    QVERIFY(!m_form->isVisible());
-    QVERIFY(m_services->messages.shown.isEmpty());
-    // The log names the user's files: its folder is theirs alone.
-    struct stat logFolder {};
-    QCOMPARE(::stat(QFile::encodeName(QFileInfo(logPath()).path()).constData(), &logFolder), 0);
-    QCOMPARE(logFolder.st_mode & 0777, mode_t(0700));
-}
-
 void TestBatchRun::workNamesAreRedrawnWhileTaken()
 {
     // A first run makes this program's work folder; the name to be drawn next is taken there.
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    addSources({"a.wmv"});
     start();
     QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
     m_services->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
@@ -357,7 +328,7 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
 void TestBatchRun::walkEndingDuringTheRunLeavesItsHourglass()
 {
     m_env->set("FAKECONVERTER_SLEEP_MS", "1000");
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    addSources({"a.wmv"});
     QVERIFY(writeFile(m_files->filePath(QStringLiteral("walked/b.wmv")), "x"));
     m_services->prompt.answers = {QStringLiteral("wmv")};
     m_services->folders.answers = {m_files->filePath(QStringLiteral("walked"))};
@@ -374,45 +345,6 @@ void TestBatchRun::walkEndingDuringTheRunLeavesItsHourglass()
     QCOMPARE(m_form->inputList().rowCount(), 2);
     QCOMPARE(shown, int(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
-}
-
-void TestBatchRun::progressFollowsTheRows()
-{
-    m_env->set("FAKECONVERTER_SLEEP_MS", "150");
-    for (int i = 0; i < 4; ++i)
-        m_form->inputList().AddInputFile(source(QStringLiteral("c%1.wmv").arg(i)));
-    QSignalSpy values(m_form->ProgressBar1, &QProgressBar::valueChanged);
-    QList<int> pointers;
-    QStringList texts;
-    QTimer sampler;
-    sampler.setInterval(25);
-    connect(&sampler, &QTimer::timeout, [&] {
-        pointers.append(m_form->pointerValue());
-        texts.append(m_form->ProgressBar1->text());
-    });
-    sampler.start();
-    connect(&m_form->batchRun(), &BatchRun::finished, &sampler, &QTimer::stop);
-    m_form->PushButton2->click();
-    // The click returns at once; the run goes on from the event loop.
-    QVERIFY(m_form->batchRun().isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
-
-    QList<int> seen;
-    for (const auto &arguments : values)
-        seen.append(arguments.first().toInt());
-    QCOMPARE(seen, QList<int>({25, 50, 75, 100, 0}));
-    QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
-    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
-    QVERIFY(pointers.size() >= 4);
-    QVERIFY(std::all_of(pointers.begin(), pointers.end(),
-                        [](int value) { return value == PointerHourglass; }));
-    // Until the first converter has started, the bar keeps the text it had.
-    while (!texts.isEmpty() && texts.first() == QLatin1String("Progress Bar"))
-        texts.removeFirst();
-    QVERIFY(texts.size() >= 4);
-    const QRegularExpression waiting(QStringLiteral("^Please wait\\.\\. [1-9][0-9]*$"));
-    for (const QString &text : texts)
-        QVERIFY2(waiting.match(text).hasMatch(), qPrintable(text));
 }
 
 void TestBatchRun::firstSourceMissing()
@@ -496,6 +428,17 @@ void TestBatchRun::failedConversions_data()
         "the converter %1 could not be started: File or path not found", RunHindrance::NoConverter);
     row("no work folder", {}, {}, video, 0,
         "no work folder can be made in %1: File or path not found", RunHindrance::NoWorkFolder);
+    // The cause names the library and the sandbox rather than the loader's words. The real loader
+    // names the last place it looked, a system folder ("No such file or directory").
+    const QString library =
+        QStringLiteral("the converter could not load its library %1: "
+                       "Quenlide's sandbox does not allow the converter to read it");
+    row("the loader's permission denied", {{"FAKECONVERTER_EXIT", "127"}},
+        "ffmpeg: error while loading shared libraries: libavcodec.so.59: cannot open shared object "
+        "file: Permission denied\n",
+        video, 2, library, RunHindrance::LibraryRefused);
+    row("found only through LD_LIBRARY_PATH", {}, {}, video, 0, library,
+        RunHindrance::LibraryOutside);
 }
 
 void TestBatchRun::failedConversions()
@@ -506,6 +449,8 @@ void TestBatchRun::failedConversions()
     QFETCH(QByteArray, content);
     QFETCH(int, converterCalls);
     QFETCH(QString, cause);
+    if (hindrance >= RunHindrance::LibraryRefused && ConverterSandbox::landlockVersion() == 0)
+        QSKIP("this kernel offers no Landlock");
     for (const auto &[name, value] : settings)
         m_env->set(name.constData(), value);
     m_env->set("FAKECONVERTER_STDERR", said);
@@ -548,6 +493,23 @@ void TestBatchRun::failedConversions()
 void TestBatchRun::expectRunWarning(RunHindrance hindrance, QString &cause)
 {
     QString warning;
+    if (hindrance >= RunHindrance::LibraryRefused) {
+        const QString library = hindrance == RunHindrance::LibraryRefused
+                                    ? QStringLiteral("libavcodec.so.59")
+                                    : QStringLiteral("libfakecodec.so");
+        if (hindrance == RunHindrance::LibraryOutside) {
+            const QString elsewhere = m_files->filePath(QStringLiteral("elsewhere"));
+            QVERIFY(installConverterTree(QStringLiteral("bin"), elsewhere));
+            m_env->set("LD_LIBRARY_PATH", QFile::encodeName(elsewhere));
+        }
+        cause = cause.arg(library);
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("Quenlide: the converter cannot load its library " +
+                                        library + ": the sandbox does not let it read that file."));
+        // Said once on standard error, whichever library it is.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot load its library")));
+        return;
+    }
     if (hindrance == RunHindrance::NoConverter) {
         QVERIFY(QFile::remove(m_program->filePath(QStringLiteral("ffmpeg"))));
         QVERIFY(QDir().mkpath(m_files->filePath(QStringLiteral("empty"))));
@@ -566,7 +528,7 @@ void TestBatchRun::expectRunWarning(RunHindrance hindrance, QString &cause)
 
 void TestBatchRun::emptyListKeepsEarlierResults()
 {
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    addSources({"a.wmv"});
     start();
     const QStringList earlier = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(earlier.size(), 1);
@@ -585,28 +547,21 @@ void TestBatchRun::emptyListKeepsEarlierResults()
     QVERIFY(m_form->isVisible());
 }
 
-void TestBatchRun::sameSourceTwice()
+void TestBatchRun::resultsOfARun_data()
 {
-    const QString path = source(QStringLiteral("twice.wmv"));
-    m_form->inputList().AddInputFile(path);
-    m_form->inputList().AddInputFile(path);
-    start();
-    ResultsWindow *resultsWindow = m_form->resultsWindow();
-    QCOMPARE(resultsWindow->results().count(), 2);
-    QCOMPARE(resultsWindow->results().displayName(0), QStringLiteral("twice.mp4"));
-    QCOMPARE(resultsWindow->results().displayName(1), QStringLiteral("twice (2).mp4"));
-    QCOMPARE(resultsWindow->mColMP4Files().size(), 2);
-    QVERIFY(resultsWindow->mColMP4Files()[0] != resultsWindow->mColMP4Files()[1]);
-    QCOMPARE(workFiles().size(), 2);
-}
-
-void TestBatchRun::namesakesKeepTheirResults_data()
-{
-    // Sources in folders of their own, the names their results show and are saved under, and
-    // a file already in the output folder.
+    // The sources (in folders of their own for namesakes), the names their results show and are
+    // saved under, and a file already in the output folder.
     QTest::addColumn<QStringList>("sources");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("already");
+    QTest::newRow("names a shell or a parser would trip over")
+        << QStringList{"dir with blanks/clip one.wmv", "say \"hi\" 'x'.wmv", "Fjörd 映画.wmv",
+                       "-dash.final.wmv", "line\nbreak.wmv"}
+        << QStringList{"clip one.mp4", "say \"hi\" 'x'.mp4", "Fjörd 映画.mp4", "-dash.final.mp4",
+                       "line\nbreak.mp4"}
+        << "";
+    QTest::newRow("same source twice")
+        << QStringList{"twice.wmv", "twice.wmv"} << QStringList{"twice.mp4", "twice (2).mp4"} << "";
     QTest::newRow("same name") << QStringList{"1/VID0001.wmv", "2/VID0001.wmv"}
                                << QStringList{"VID0001.mp4", "VID0001 (2).mp4"} << "";
     QTest::newRow("case only") << QStringList{"1/clip.wmv", "2/CLIP.WMV", "3/Clip.wmv"}
@@ -619,16 +574,36 @@ void TestBatchRun::namesakesKeepTheirResults_data()
         << QStringList{"VID0001.mp4", "VID0001 (2).mp4"} << "VID0001 (2).mp4";
 }
 
-void TestBatchRun::namesakesKeepTheirResults()
+void TestBatchRun::resultsOfARun()
 {
     QFETCH(QStringList, sources);
     QFETCH(QStringList, names);
     QFETCH(QString, already);
-    for (const QString &name : sources)
-        m_form->inputList().AddInputFile(source(name));
+    const QStringList paths = addSources(sources);
     start();
-    QCOMPARE(resultNames(), names);
     ResultsWindow *results = m_form->resultsWindow();
+    const QStringList work = results->mColMP4Files();
+    QCOMPARE(resultNames(), names);
+    QCOMPARE(work.size(), names.size());
+    QCOMPARE(QSet<QString>(work.begin(), work.end()).size(), work.size());
+    QCOMPARE(workFiles().size(), names.size());
+    const auto log = calls();
+    QCOMPARE(log.size(), names.size());
+    const QRegularExpression workName(QStringLiteral("^tvorin[1-9]{8}\\.mp4$"));
+    for (int i = 0; i < work.size(); ++i) {
+        QCOMPARE(log[i], expectedArgv(paths[i], work[i]));
+        QCOMPARE(QFileInfo(work[i]).absolutePath(), runFolder());
+        QVERIFY2(workName.match(QFileInfo(work[i]).fileName()).hasMatch(), qPrintable(work[i]));
+        QCOMPARE(GetFileSizeBytes(work[i]), qint64(1024));
+    }
+    QCOMPARE(results->WindowsMediaPlayer1->URL(), work[0]);
+    QVERIFY(results->isVisible());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_services->messages.shown.isEmpty());
+    // The log names the user's files: its folder is theirs alone.
+    struct stat logFolder {};
+    QCOMPARE(::stat(QFile::encodeName(QFileInfo(logPath()).path()).constData(), &logFolder), 0);
+    QCOMPARE(logFolder.st_mode & 0777, mode_t(0700));
 
     // What the list shows is what lands in the folder.
     QTemporaryDir out;
@@ -692,8 +667,7 @@ void TestBatchRun::progressWithinAFile()
                                        "q=0.0 size=0kB time=00:08:00.00 bitrate=N/A speed=1x\r");
     m_env->set("FAKECONVERTER_SLEEP_MS", "300");
     m_env->set("FAKECONVERTER_FAIL_FOR", failing);
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
-    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    addSources({"a.wmv", "b.wmv"});
     m_services->clock.advancePerRead = msPerRead;
     connect(&m_form->batchRun(), &BatchRun::rowStarted, this, [&](int done) {
         if (done == 1 && !secondSaid.isNull())
@@ -782,7 +756,7 @@ void TestBatchRun::logThatCannotBeWritten()
     const QString text = m_files->filePath(QStringLiteral("notes.wmv"));
     QVERIFY(writeFile(text, "just words\n"));
     m_form->inputList().AddInputFile(text);
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    addSources({"a.wmv"});
     start();
     QCOMPARE(m_form->resultsWindow()->results().count(), 1);
     QCOMPARE(m_services->messages.texts(), QStringList{"1 of 2 files could not be converted."});
@@ -806,7 +780,7 @@ void TestBatchRun::logWriteKilledHalfWay()
     const int fd = ::open(QFile::encodeName(left).constData(), O_RDONLY | O_CLOEXEC);
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     QVERIFY(!writing || ::flock(fd, LOCK_EX) == 0);
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    addSources({"a.wmv"});
     start();
     QCOMPARE(QFileInfo::exists(left), writing);
 }
@@ -815,15 +789,20 @@ void TestBatchRun::workFolderFromTheEnvironment_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("linkPlanted");
-    QTest::newRow("temp") << QByteArray("temp") << false;
-    QTest::newRow("TEMP") << QByteArray("TEMP") << false;
-    QTest::newRow("Temp, link planted") << QByteArray("Temp") << true;
+    // Between two runs, as a temp cleaner would: 1 the run folder, 2 the private folder.
+    QTest::addColumn<int>("removed");
+    QTest::newRow("temp") << QByteArray("temp") << false << 0;
+    QTest::newRow("TEMP") << QByteArray("TEMP") << false << 0;
+    QTest::newRow("Temp, link planted") << QByteArray("Temp") << true << 0;
+    QTest::newRow("run folder removed between runs") << QByteArray("temp") << false << 1;
+    QTest::newRow("private folder removed between runs") << QByteArray("temp") << false << 2;
 }
 
 void TestBatchRun::workFolderFromTheEnvironment()
 {
     QFETCH(QByteArray, name);
     QFETCH(bool, linkPlanted);
+    QFETCH(int, removed);
     QTemporaryDir base;
     QTemporaryDir elsewhere;
     m_env->unset("temp");
@@ -831,10 +810,19 @@ void TestBatchRun::workFolderFromTheEnvironment()
     const QString own = base.filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
     if (linkPlanted)
         QVERIFY(QFile::link(elsewhere.path(), own));
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    addSources({"a.wmv"});
+    if (removed > 0) {
+        start();
+        const QStringList first = m_form->resultsWindow()->mColMP4Files();
+        QCOMPARE(first.size(), 1);
+        QVERIFY(QDir(removed == 2 ? own : QFileInfo(first[0]).absolutePath()).removeRecursively());
+    }
     start();
     const QStringList paths = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(paths.size(), 1);
+    QCOMPARE(GetFileSizeBytes(paths[0]), qint64(1024));
+    QVERIFY(m_form->resultsWindow()->isVisible());
+    QVERIFY(m_services->messages.shown.isEmpty());
     const QString folder = QFileInfo(paths[0]).absolutePath();
     if (linkPlanted) {
         QCOMPARE(QFileInfo(folder).absolutePath(), base.path());
@@ -843,29 +831,6 @@ void TestBatchRun::workFolderFromTheEnvironment()
     } else {
         QCOMPARE(QFileInfo(folder).absolutePath(), own);
     }
-}
-
-void TestBatchRun::workFolderRemovedBetweenRuns_data()
-{
-    QTest::addColumn<bool>("wholePrivateFolder");
-    QTest::newRow("run folder") << false;
-    QTest::newRow("private folder") << true;
-}
-
-void TestBatchRun::workFolderRemovedBetweenRuns()
-{
-    // As a temp cleaner would, while the program waits between runs.
-    QFETCH(bool, wholePrivateFolder);
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
-    start();
-    QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
-    QVERIFY(QDir(wholePrivateFolder ? workFolder() : runFolder()).removeRecursively());
-    start();
-    const QStringList paths = m_form->resultsWindow()->mColMP4Files();
-    QCOMPARE(paths.size(), 1);
-    QCOMPARE(GetFileSizeBytes(paths[0]), qint64(1024));
-    QVERIFY(m_form->resultsWindow()->isVisible());
-    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestBatchRun::closingStopsTheConverter_data()
@@ -898,8 +863,7 @@ void TestBatchRun::closingStopsTheConverter()
     m_env->set("FAKECONVERTER_SLEEP_FOR", "b.wmv");
     if (ignoresTerminate)
         m_env->set("FAKECONVERTER_IGNORE_TERM", "1");
-    for (const char *name : {"a.wmv", "b.wmv", "c.wmv"})
-        m_form->inputList().AddInputFile(source(QLatin1String(name)));
+    addSources({"a.wmv", "b.wmv", "c.wmv"});
 
     // What is true at the moment the program is told to end.
     bool converterGone = false;
@@ -908,8 +872,7 @@ void TestBatchRun::closingStopsTheConverter()
     qint64 endedAfter = -1;
     connect(m_form.get(), &MainWindow::programEndRequested, this, [&] {
         endedAfter = timer.elapsed();
-        QFile file(pidFile);
-        const pid_t pid = file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
+        const pid_t pid = pidFrom(pidFile);
         converterGone = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
         filesLeft = workFiles();
     });
@@ -1101,7 +1064,7 @@ void TestBatchRun::resultsOfAnEndedInstance()
 void TestBatchRun::secondStartDoesNothing()
 {
     m_env->set("FAKECONVERTER_SLEEP_MS", "300");
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
+    addSources({"a.wmv"});
     bool activeDuringSecondClick = false;
     QTimer::singleShot(100, [&] {
         activeDuringSecondClick = m_form->batchRun().isActive();
@@ -1115,10 +1078,11 @@ void TestBatchRun::secondStartDoesNothing()
     QVERIFY(!m_form->batchRun().isActive());
 }
 
-void TestBatchRun::listEditedDuringTheRun_data()
+void TestBatchRun::progressFollowsTheRows_data()
 {
-    // While file `during` (from 0) of r0, r1, r2 converts: row `removed` goes (-1: none), or
-    // the list is cleared, then rows `added` are added.
+    // While file `during` (from 0) of r0, r1, ... converts (-1: never): row `removed` goes (-1:
+    // none), or the list is cleared, then rows `added` are added.
+    QTest::addColumn<int>("sources");
     QTest::addColumn<int>("during");
     QTest::addColumn<int>("removed");
     QTest::addColumn<bool>("cleared");
@@ -1126,23 +1090,27 @@ void TestBatchRun::listEditedDuringTheRun_data()
     QTest::addColumn<QStringList>("converted");
     QTest::addColumn<QList<int>>("barValues");
     const QStringList all{"r0.mp4", "r1.mp4", "r2.mp4"};
-    QTest::newRow("row ahead removed") << 0 << 1 << false << QStringList()
+    QTest::newRow("list untouched")
+        << 4 << -1 << -1 << false << QStringList() << all + QStringList{"r3.mp4"}
+        << QList<int>{25, 50, 75, 100, 0};
+    QTest::newRow("row ahead removed") << 3 << 0 << 1 << false << QStringList()
                                        << QStringList{"r0.mp4", "r2.mp4"} << QList<int>{33, 100, 0};
     QTest::newRow("converted row removed")
-        << 1 << 0 << false << QStringList() << all << QList<int>{33, 67, 100, 0};
+        << 3 << 1 << 0 << false << QStringList() << all << QList<int>{33, 67, 100, 0};
     QTest::newRow("row under way removed")
-        << 1 << 1 << false << QStringList() << all << QList<int>{33, 67, 100, 0};
-    QTest::newRow("list cleared") << 0 << -1 << true << QStringList() << QStringList{"r0.mp4"}
+        << 3 << 1 << 1 << false << QStringList() << all << QList<int>{33, 67, 100, 0};
+    QTest::newRow("list cleared") << 3 << 0 << -1 << true << QStringList() << QStringList{"r0.mp4"}
                                   << QList<int>{33, 0};
     QTest::newRow("list cleared, then a folder's rows added")
-        << 0 << -1 << true << QStringList{"n0.wmv", "n1.wmv"}
+        << 3 << 0 << -1 << true << QStringList{"n0.wmv", "n1.wmv"}
         << QStringList{"r0.mp4", "n0.mp4", "n1.mp4"} << QList<int>{33, 67, 100, 0};
-    QTest::newRow("row added") << 0 << -1 << false << QStringList{"late.wmv"}
+    QTest::newRow("row added") << 3 << 0 << -1 << false << QStringList{"late.wmv"}
                                << all + QStringList{"late.mp4"} << QList<int>{33, 50, 75, 100, 0};
 }
 
-void TestBatchRun::listEditedDuringTheRun()
+void TestBatchRun::progressFollowsTheRows()
 {
+    QFETCH(int, sources);
     QFETCH(int, during);
     QFETCH(int, removed);
     QFETCH(bool, cleared);
@@ -1151,9 +1119,9 @@ void TestBatchRun::listEditedDuringTheRun()
     QFETCH(QList<int>, barValues);
     m_env->set("FAKECONVERTER_SLEEP_MS", "250");
     InputList &list = m_form->inputList();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < sources; ++i)
         list.AddInputFile(source(QStringLiteral("r%1.wmv").arg(i)));
-    ConversionState underWay = ConversionState::None;
+    ConversionState underWay = during < 0 ? ConversionState::Converting : ConversionState::None;
     connect(&m_form->batchRun(), &BatchRun::rowStarted, this, [&](int done) {
         if (done != during)
             return;
@@ -1169,7 +1137,20 @@ void TestBatchRun::listEditedDuringTheRun()
         });
     });
     QSignalSpy values(m_form->ProgressBar1, &QProgressBar::valueChanged);
-    start();
+    QList<int> pointers;
+    QStringList texts;
+    QTimer sampler;
+    sampler.setInterval(25);
+    connect(&sampler, &QTimer::timeout, [&] {
+        pointers.append(m_form->pointerValue());
+        texts.append(m_form->ProgressBar1->text());
+    });
+    sampler.start();
+    connect(&m_form->batchRun(), &BatchRun::finished, &sampler, &QTimer::stop);
+    m_form->PushButton2->click();
+    // The click returns at once; the run goes on from the event loop.
+    QVERIFY(m_form->batchRun().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
     QCOMPARE(underWay, ConversionState::Converting);
     QList<int> seen;
     for (const auto &arguments : values)
@@ -1180,6 +1161,18 @@ void TestBatchRun::listEditedDuringTheRun()
     QVERIFY(m_services->messages.shown.isEmpty()); // no error report: nothing read past the end
     for (int row = 0; row < list.count(); ++row)
         QCOMPARE(list.index(row).data(Qt::AccessibleDescriptionRole).toString(), "Converted");
+    QCOMPARE(m_form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
+    QVERIFY(pointers.size() >= 4);
+    QVERIFY(std::all_of(pointers.begin(), pointers.end(),
+                        [](int value) { return value == PointerHourglass; }));
+    // Until the first converter has started, the bar keeps the text it had.
+    while (!texts.isEmpty() && texts.first() == QLatin1String("Progress Bar"))
+        texts.removeFirst();
+    QVERIFY(texts.size() >= 4);
+    const QRegularExpression waiting(QStringLiteral("^Please wait\\.\\. [1-9][0-9]*$"));
+    for (const QString &text : texts)
+        QVERIFY2(waiting.match(text).hasMatch(), qPrintable(text));
 }
 
 void TestBatchRun::converterIsConfined_data()
@@ -1285,21 +1278,18 @@ void TestBatchRun::converterIsConfined()
         {"secret", QFile::encodeName(secret)},
         {"home", QFile::encodeName(inHome)},
         {"planted", QFile::encodeName(planted)},
-        {"1", "1"},
         {"socket", socketPath},
         {"port", QByteArray::number(ntohs(address.sin_port))},
-        {"environment", desktop.join(',') + ",PATH,HOME,LANG,TZ,TMPDIR"},
-        {"bin", "1"},
-        {"libexec", "1"},
-        {"wrapper", "1"}};
-    m_env->set(variable.constData(), values.value(target));
+        {"environment", desktop.join(',') + ",PATH,HOME,LANG,TZ,TMPDIR"}};
+    // The other targets only switch the attempt on.
+    m_env->set(variable.constData(), values.value(target, "1"));
     const QString report = m_files->filePath(QStringLiteral("report"));
     const InheritedFile reportWriter(report);
     m_env->set("FAKECONVERTER_REPORT", reportWriter.variable());
     m_form->batchRun().passDescriptorToConverter(reportWriter.fd());
 
     // Each converter, once started (past the check), finds a playlist put in its source's place.
-    const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
+    const QStringList sources = addSources({"a.wmv", "b.wmv"});
     qsizetype swapped = 0;
     QTimer swapper;
     connect(&swapper, &QTimer::timeout, this, [&] {
@@ -1311,8 +1301,6 @@ void TestBatchRun::converterIsConfined()
     });
     if (attempt == "swapped")
         swapper.start(10);
-    for (const QString &path : sources)
-        m_form->inputList().AddInputFile(path);
     // Said once for the whole run, only when there is something to say.
     const QRegularExpression shortfall(QStringLiteral("Landlock is not available"));
     if (confinement < 2)
@@ -1375,47 +1363,6 @@ bool TestBatchRun::installConverterTree(const QString &layout, const QString &li
     return QFile::remove(m_program->filePath(QStringLiteral("ffmpeg")));
 }
 
-void TestBatchRun::libraryRefusedBySandbox_data()
-{
-    QTest::addColumn<bool>("realLoader"); // else the stand-in says what a loader would
-    QTest::addColumn<QString>("library");
-    QTest::newRow("the loader's permission denied") << false << "libavcodec.so.59";
-    QTest::newRow("found only through LD_LIBRARY_PATH") << true << "libfakecodec.so";
-}
-
-void TestBatchRun::libraryRefusedBySandbox()
-{
-    // Each file's cause names the library and the sandbox, rather than the loader's words; said
-    // once on standard error. The real loader names the last place it looked, a system folder
-    // ("No such file or directory"), when the library lies where only LD_LIBRARY_PATH leads it.
-    QFETCH(bool, realLoader);
-    QFETCH(QString, library);
-    if (ConverterSandbox::landlockVersion() == 0)
-        QSKIP("this kernel offers no Landlock");
-    if (realLoader) {
-        const QString elsewhere = m_files->filePath(QStringLiteral("elsewhere"));
-        QVERIFY(installConverterTree(QStringLiteral("bin"), elsewhere));
-        m_env->set("LD_LIBRARY_PATH", QFile::encodeName(elsewhere));
-    } else {
-        m_env->set("FAKECONVERTER_STDERR", "ffmpeg: error while loading shared libraries: "
-                                           "libavcodec.so.59: cannot open shared object file: "
-                                           "Permission denied\n");
-        m_env->set("FAKECONVERTER_EXIT", "127");
-    }
-    const QStringList sources{source(QStringLiteral("a.wmv")), source(QStringLiteral("b.wmv"))};
-    for (const QString &path : sources)
-        m_form->inputList().AddInputFile(path);
-    QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable("Quenlide: the converter cannot load its library " + library +
-                                    ": the sandbox does not let it read that file."));
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot load its library")));
-    start();
-    const QString cause = "the converter could not load its library " + library +
-                          ": Quenlide's sandbox does not allow the converter to read it";
-    QCOMPARE(m_services->messages.shown.value(0).details,
-             details({{sources[0], cause}, {sources[1], cause}}));
-}
-
 void TestBatchRun::descriptorsSealedEachWay_data()
 {
     QTest::addColumn<int>("method");
@@ -1466,8 +1413,7 @@ void TestBatchRun::stopEndsTheRun()
     QSignalSpy stopped(&run, &BatchRun::stopped);
     QSignalSpy finished(&run, &BatchRun::finished);
     QSignalSpy added(&run, &BatchRun::resultAdded);
-    m_form->inputList().AddInputFile(source(QStringLiteral("a.wmv")));
-    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
+    addSources({"a.wmv", "b.wmv"});
     if (duringTheBox) {
         // Whoever takes the first result fails to, which the run reports.
         connect(&run, &BatchRun::resultAdded, this, [] { throw QuenlideError("Out of memory"); });
@@ -1520,11 +1466,9 @@ void TestBatchRun::sourceChangedDuringItsConversion()
     QFETCH(bool, kept);
     m_env->set("FAKECONVERTER_SLEEP_MS", "300");
     m_env->set("FAKECONVERTER_SLEEP_FOR", "a.wmv");
-    const QString changed = source(QStringLiteral("a.wmv"));
+    const QString changed = addSources({"a.wmv", "b.wmv"}).first();
     QElapsedTimer sinceWritten;
     sinceWritten.start();
-    m_form->inputList().AddInputFile(changed);
-    m_form->inputList().AddInputFile(source(QStringLiteral("b.wmv")));
     const QByteArray path = QFile::encodeName(changed);
     const QByteArray other = path + ".other";
     struct stat original {};
