@@ -28,6 +28,11 @@
 #define WAIT_FOR_ADDS()                                                                            \
     QTRY_VERIFY_WITH_TIMEOUT(m_services->answered() && !m_form->adds().isBusy(), 10000)
 
+class TestInputAdders;
+// A step a row takes with the window, the services or the tree.
+using Action = void (*)(TestInputAdders &);
+Q_DECLARE_METATYPE(Action)
+
 class TestInputAdders : public QObject {
     Q_OBJECT
 
@@ -40,31 +45,23 @@ private slots:
 
     void addFolder_data();
     void addFolder();
-    void addFolderCancelled_data();
-    void addFolderCancelled();
-    void addSameFolderTwice();
     void rootFolderRows_data();
     void rootFolderRows();
-    void hourglassDuringWalk();
 
     void failingStepReportsItsLine_data();
     void failingStepReportsItsLine();
 
     void changesDuringWalk_data();
     void changesDuringWalk();
-    void secondAddDuringWalk();
 
-    void drop_data();
-    void drop();
+    void dropOrCommandLine_data();
+    void dropOrCommandLine();
     void dragOverLongListScrolls();
-    void commandLine_data();
-    void commandLine();
     void namesNotText_data();
     void namesNotText();
 
     void sampleFiles_data();
     void sampleFiles();
-    void missingSamplesFolderStillAsks();
 
 private:
     QString tree(const QString &relative = QString()) const
@@ -76,7 +73,6 @@ private:
     QStringList rows() const { return m_form->inputList().paths(); }
     // Drops `paths`, then the addresses `more`.
     void dropPaths(const QStringList &paths, const QList<QUrl> &more = {});
-    QList<MessageRequest> errorReports() const;
 
     IsolatedUserDirs m_dirs;
     std::unique_ptr<QTemporaryDir> m_tree;
@@ -169,42 +165,26 @@ void TestInputAdders::dropPaths(const QStringList &paths, const QList<QUrl> &mor
     QCoreApplication::sendPostedEvents();
 }
 
-QList<MessageRequest> TestInputAdders::errorReports() const
-{
-    QList<MessageRequest> reports;
-    for (const MessageRequest &request : m_services->messages.shown) {
-        if (request.title == QLatin1String("Application Error"))
-            reports.append(request);
-    }
-    return reports;
-}
-
 void TestInputAdders::addFilesByDialog_data()
 {
+    // The picked files follow the listed ones, as given and in the dialog's order.
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QStringList>("picked");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("cancel") << QStringList{"/kept.wmv"} << QStringList{}
-                            << QStringList{"/kept.wmv"};
-    QTest::newRow("one file") << QStringList{} << QStringList{"/d/My Clips/a clip.wmv"}
-                              << QStringList{"/d/My Clips/a clip.wmv"};
-    QTest::newRow("one file at the root")
-        << QStringList{} << QStringList{"/clip.wmv"} << QStringList{"/clip.wmv"};
+    QTest::newRow("cancel") << QStringList{"/kept.wmv"} << QStringList{};
+    QTest::newRow("one file") << QStringList{} << QStringList{"/d/My Clips/a clip.wmv"};
+    QTest::newRow("one file at the root") << QStringList{} << QStringList{"/clip.wmv"};
     QTest::newRow("three files, dialog order")
-        << QStringList{} << QStringList{"/d/Clips/b.wmv", "/d/Clips/a.wmv", "/d/Clips/notes.txt"}
-        << QStringList{"/d/Clips/b.wmv", "/d/Clips/a.wmv", "/d/Clips/notes.txt"};
+        << QStringList{} << QStringList{"/d/Clips/b.wmv", "/d/Clips/a.wmv", "/d/Clips/notes.txt"};
     QTest::newRow("several at the root: one separator")
-        << QStringList{} << QStringList{"/b.wmv", "/a.WMV"} << QStringList{"/b.wmv", "/a.WMV"};
+        << QStringList{} << QStringList{"/b.wmv", "/a.WMV"};
     QTest::newRow("already listed: second row")
-        << QStringList{"/d/a.wmv"} << QStringList{"/d/a.wmv", "/d/b.wmv"}
-        << QStringList{"/d/a.wmv", "/d/a.wmv", "/d/b.wmv"};
+        << QStringList{"/d/a.wmv"} << QStringList{"/d/a.wmv", "/d/b.wmv"};
 }
 
 void TestInputAdders::addFilesByDialog()
 {
     QFETCH(QStringList, existing);
     QFETCH(QStringList, picked);
-    QFETCH(QStringList, expected);
     for (const QString &path : existing)
         m_form->inputList().AddInputFile(path);
     m_services->files.answers = {picked};
@@ -215,95 +195,79 @@ void TestInputAdders::addFilesByDialog()
     QCOMPARE(m_services->files.calls.first().filter,
              QStringLiteral("Windows Media Video Files (*.wmv)"));
     // The rows go in over the event loop's turns, more of them on a slow or busy machine.
-    QTRY_COMPARE(rows(), expected);
+    QTRY_COMPARE(rows(), existing + picked);
     QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestInputAdders::addFolder_data()
 {
-    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("answers"); // at the prompt, one click each; "" cancels
+    QTest::addColumn<bool>("picked");         // else the picker is cancelled
+    QTest::addColumn<int>("pickerOpened");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("expected");
+    const auto row = [](const char *tag, const QStringList &answers, bool picked, int pickerOpened,
+                        const char *stored, const QStringList &expected) {
+        QTest::newRow(tag) << answers << picked << pickerOpened << QString::fromLatin1(stored)
+                           << expected;
+    };
     // Breadth first: R, then B and C, then D; hidden files listed, the hidden folder and the
     // link back to R not entered, "~" names left out.
     const QStringList wmv{"R/.h.wmv",   "R/a.wmv",   "R/b.WMV",
                           "R/B/b1.wmv", "R/C/c.wmv", "R/B/D/d.wmv"};
-    QTest::newRow("wmv") << "wmv" << wmv;
-    QTest::newRow("WMV") << "WMV" << wmv;
-    QTest::newRow("* for all files")
-        << "*" << QStringList{"R/.h.wmv",   "R/a.wmv",       "R/b.WMV",   "R/c.avi",    "R/noext",
-                              "R/B/b1.wmv", "R/B/notes.txt", "R/C/c.wmv", "R/B/D/d.wmv"};
-    QTest::newRow("avi") << "avi" << QStringList{"R/c.avi"};
-    QTest::newRow("nothing found") << "mp4" << QStringList{};
+    row("wmv", {"wmv"}, true, 1, "wmv", wmv);
+    row("WMV", {"WMV"}, true, 1, "WMV", wmv);
+    row("* for all files", {"*"}, true, 1, "*",
+        {"R/.h.wmv", "R/a.wmv", "R/b.WMV", "R/c.avi", "R/noext", "R/B/b1.wmv", "R/B/notes.txt",
+         "R/C/c.wmv", "R/B/D/d.wmv"});
+    row("avi", {"avi"}, true, 1, "avi", {"R/c.avi"});
+    row("nothing found", {"mp4"}, true, 1, "mp4", {});
+    row("cancel at the prompt", {""}, false, 0, "(none)", {});
+    row("cancel at the picker", {"mp4"}, false, 1, "mp4", {});
+    row("same folder three times", {"avi", "txt", "avi"}, true, 3, "avi",
+        {"R/c.avi", "R/B/notes.txt", "R/c.avi"});
 }
 
 void TestInputAdders::addFolder()
 {
-    QFETCH(QString, answer);
-    QFETCH(QStringList, expected);
-    m_services->prompt.answers = {answer};
-    m_services->folders.answers = {tree("R")};
-    m_form->PushButton3->click();
-    WAIT_FOR_ADDS();
-
-    QCOMPARE(m_services->prompt.calls.size(), 1);
-    const FakeTextPrompt::Call &call = m_services->prompt.calls.first();
-    QCOMPARE(call.prompt, QStringLiteral("Enter file extension to load:\r\r(* for all files, txt "
-                                         "for all txt files, doc for all doc files, etc.)"));
-    QCOMPARE(call.title, QStringLiteral("Quenlide"));
-    QCOMPARE(call.defaultText, QStringLiteral("wmv"));
-    QCOMPARE(m_services->folders.titles,
-             QStringList{QStringLiteral("Please select folder to add:")});
-    QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), answer);
-    QCOMPARE(rows(), inTree(expected));
-    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
-    QVERIFY(m_services->messages.shown.isEmpty());
-}
-
-void TestInputAdders::addFolderCancelled_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<int>("pickerOpened");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("cancel at the prompt") << QString() << 0 << QStringLiteral("(none)");
-    QTest::newRow("cancel at the picker") << QStringLiteral("mp4") << 1 << QStringLiteral("mp4");
-}
-
-void TestInputAdders::addFolderCancelled()
-{
-    QFETCH(QString, answer);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, picked);
     QFETCH(int, pickerOpened);
     QFETCH(QString, stored);
-    QString storedWhilePicking;
-    m_services->folders.onPick = [&] {
-        storedWhilePicking = ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)"));
+    QFETCH(QStringList, expected);
+    const auto extension = [] {
+        return ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)"));
     };
-    m_services->prompt.answers = {answer};
-    m_form->PushButton3->click();
+    QString storedWhilePicking;
+    m_services->folders.onPick = [&] { storedWhilePicking = extension(); };
+    m_services->prompt.answers = answers;
+    if (picked)
+        m_services->folders.answers = QStringList(answers.size(), tree("R"));
+    for (int click = 0; click < answers.size(); ++click)
+        m_form->PushButton3->click();
     WAIT_FOR_ADDS();
-    QCOMPARE(m_services->folders.titles.size(), pickerOpened);
+
+    QCOMPARE(m_services->prompt.calls.size(), answers.size());
+    for (const FakeTextPrompt::Call &call : std::as_const(m_services->prompt.calls)) {
+        QCOMPARE(call.prompt,
+                 QStringLiteral("Enter file extension to load:\r\r(* for all files, "
+                                "txt for all txt files, doc for all doc files, etc.)"));
+        QCOMPARE(call.title, QStringLiteral("Quenlide"));
+        QCOMPARE(call.defaultText, QStringLiteral("wmv"));
+    }
+    QCOMPARE(m_services->folders.titles,
+             QStringList(pickerOpened, QStringLiteral("Please select folder to add:")));
     if (pickerOpened)
         QCOMPARE(storedWhilePicking, stored);
-    QCOMPARE(ReadSetting(QStringLiteral("Extension"), QStringLiteral("(none)")), stored);
-    QCOMPARE(rows(), QStringList());
+    QCOMPARE(extension(), stored);
+    QCOMPARE(rows(), inTree(expected));
     QCOMPARE(m_form->pointerValue(), int(PointerDefault));
     QVERIFY(m_services->messages.shown.isEmpty());
 
     // The stored answer is never proposed: the next click offers "wmv" again.
     m_form->PushButton3->click();
-    QCOMPARE(m_services->prompt.calls.size(), 2);
+    QCOMPARE(m_services->prompt.calls.size(), answers.size() + 1);
     QCOMPARE(m_services->prompt.calls.last().defaultText, QStringLiteral("wmv"));
-}
-
-void TestInputAdders::addSameFolderTwice()
-{
-    m_services->prompt.answers = {QStringLiteral("avi"), QStringLiteral("txt"),
-                                  QStringLiteral("avi")};
-    m_services->folders.answers = {tree("R"), tree("R"), tree("R")};
-    m_form->PushButton3->click();
-    m_form->PushButton3->click();
-    m_form->PushButton3->click();
-    WAIT_FOR_ADDS();
-    QCOMPARE(rows(), inTree({"R/c.avi", "R/B/notes.txt", "R/c.avi"}));
 }
 
 void TestInputAdders::rootFolderRows_data()
@@ -311,12 +275,12 @@ void TestInputAdders::rootFolderRows_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("subRow");
-    auto row = [](const char *tag, const char *folder, const char *row, const char *subRow) {
-        QTest::newRow(tag) << QString::fromLatin1(folder) << QString::fromLatin1(row)
-                           << QString::fromLatin1(subRow);
-    };
-    row("root folder", "/", "/clip.wmv", "/Sub/clip.wmv");
-    row("ordinary folder", "/d/Clips", "/d/Clips/clip.wmv", "/d/Clips/Sub/clip.wmv");
+    QTest::newRow("root folder") << "/"
+                                 << "/clip.wmv"
+                                 << "/Sub/clip.wmv";
+    QTest::newRow("ordinary folder") << "/d/Clips"
+                                     << "/d/Clips/clip.wmv"
+                                     << "/d/Clips/Sub/clip.wmv";
 }
 
 void TestInputAdders::rootFolderRows()
@@ -334,72 +298,59 @@ void TestInputAdders::rootFolderRows()
         QCOMPARE(folderRowPath(entry, QStringLiteral("clip.wmv")), QStringLiteral("//clip.wmv"));
 }
 
-void TestInputAdders::hourglassDuringWalk()
-{
-    int duringWalk = -1;
-    m_services->folders.onPicked = [&] {
-        QTimer::singleShot(0, m_form.get(), [&] { duringWalk = m_form->pointerValue(); });
-    };
-    m_services->prompt.answers = {QStringLiteral("wmv")};
-    m_services->folders.answers = {tree("R")};
-    m_form->PushButton3->click();
-    WAIT_FOR_ADDS();
-    QCOMPARE(duringWalk, int(PointerHourglass));
-    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
-}
-
 void TestInputAdders::failingStepReportsItsLine_data()
 {
-    QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("handler");
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<Action>("breakStep");
+    const auto row = [](const char *tag, const char *handler, int line, int rowsAfter,
+                        Action breakStep) {
+        QTest::newRow(tag) << QString::fromLatin1(handler) << line << rowsAfter << breakStep;
+    };
     // The handler goes on after the box: the walk still adds its rows when only the store
     // failed; a failed picker gives no folder, so nothing is added.
-    auto row = [](const char *tag, const char *failure, const char *handler, int line,
-                  int rowsAfter) {
-        QTest::newRow(tag) << QString::fromLatin1(failure) << QString::fromLatin1(handler) << line
-                           << rowsAfter;
-    };
-    row("settings store unwritable", "store", "PushButton3_Click", 104, 6);
-    row("folder picker fails", "picker", "PushButton3_Click", 106, 0);
-    row("question box fails", "question", "PushButton7_Click", 106, 1);
+    row("settings store unwritable", "PushButton3_Click", 104, 6, [](TestInputAdders &t) {
+        // A settings folder below an ordinary file cannot be made, even by root.
+        QVERIFY(writeFile(t.tree("blocker"), "x"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(t.tree("blocker/config")));
+    });
+    row("folder picker fails", "PushButton3_Click", 106, 0, [](TestInputAdders &t) {
+        t.m_services->folders.onPick = [] {
+            throw QuenlideError(QStringLiteral("No folder picker."));
+        };
+    });
+    row("question box fails", "PushButton7_Click", 106, 1, [](TestInputAdders &t) {
+        t.m_services->messages.onShow = [](const MessageRequest &request) {
+            if (request.buttons == MessageButtons::YesNo)
+                throw QuenlideError(QStringLiteral("No question box."));
+        };
+    });
 }
 
 void TestInputAdders::failingStepReportsItsLine()
 {
-    QFETCH(QString, failure);
+    QFETCH(Action, breakStep);
     QFETCH(QString, handler);
     QFETCH(int, line);
     QFETCH(int, rowsAfter);
 
-    // A settings folder below an ordinary file cannot be made, even by root.
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
-    if (failure == QLatin1String("store")) {
-        QVERIFY(writeFile(tree("blocker"), "x"));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tree("blocker/config")));
-    } else if (failure == QLatin1String("picker")) {
-        m_services->folders.onPick = [] {
-            throw QuenlideError(QStringLiteral("No folder picker."));
-        };
-    } else {
-        m_services->messages.onShow = [](const MessageRequest &request) {
-            if (request.buttons == MessageButtons::YesNo)
-                throw QuenlideError(QStringLiteral("No question box."));
-        };
-    }
+    breakStep(*this);
     QVERIFY(writeFile(m_program->filePath("Samples/clip.wmv"), "x"));
     m_services->prompt.answers = {QStringLiteral("wmv")};
     m_services->folders.answers = {tree("R")};
     m_services->messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
-    if (handler == QLatin1String("PushButton3_Click"))
-        m_form->PushButton3->click();
-    else
-        m_form->PushButton7->click();
+    // Each handler is named after its button.
+    m_form->findChild<QPushButton *>(handler.section(QLatin1Char('_'), 0, 0))->click();
     WAIT_FOR_ADDS();
 
-    const QList<MessageRequest> reports = errorReports();
+    QList<MessageRequest> reports;
+    for (const MessageRequest &request : std::as_const(m_services->messages.shown)) {
+        if (request.title == QLatin1String("Application Error"))
+            reports.append(request);
+    }
     QCOMPARE(reports.size(), 1);
     const QString text = reports.first().text;
     QVERIFY2(text.contains(QStringLiteral("\r\n") + handlerLabel(QStringLiteral("Form1"), handler) +
@@ -415,45 +366,55 @@ void TestInputAdders::failingStepReportsItsLine()
 
 void TestInputAdders::changesDuringWalk_data()
 {
-    QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<Action>("change");
+    const auto row = [](const char *tag, const QStringList &expected, const char *stored,
+                        Action change) {
+        QTest::newRow(tag) << expected << QString::fromLatin1(stored) << change;
+    };
+    const QStringList listed = {"R/first", "R/second"};
     const QStringList walk = {"R/.h.wmv",   "R/a.wmv",   "R/b.WMV",
                               "R/B/b1.wmv", "R/C/c.wmv", "R/B/D/d.wmv"};
-    QTest::newRow("Clear List") << "clear" << walk;
-    QTest::newRow("walks cancelled") << "cancel" << QStringList{"R/first", "R/second"};
-    QTest::newRow("row removed") << "remove" << QStringList{"R/second"} + walk;
+    row("no change", listed + walk, "wmv", [](TestInputAdders &) {});
+    row("Clear List", walk, "wmv", [](TestInputAdders &t) { t.m_form->PushButton6->click(); });
+    row("walks cancelled", listed, "wmv", [](TestInputAdders &t) { t.m_form->cancelWalks(); });
+    row("row removed", QStringList{"R/second"} + walk, "wmv", [](TestInputAdders &t) {
+        t.m_form->ListView1->setCurrentIndex(t.m_form->inputList().index(0));
+        t.m_form->RemoveSelectedInputRow();
+    });
     // A drop or a pick waits for the walk, so the walk's rows stay together.
-    QTest::newRow("file dropped") << "drop"
-                                  << QStringList{"R/first", "R/second"} + walk +
-                                         QStringList{"R/c.avi"};
-    QTest::newRow("files picked") << "pick"
-                                  << QStringList{"R/first", "R/second"} + walk +
-                                         QStringList{"R/c.avi", "R/noext"};
+    row("file dropped", listed + walk + QStringList{"R/c.avi"}, "wmv",
+        [](TestInputAdders &t) { t.dropPaths({t.tree("R/c.avi")}); });
+    row("files picked", listed + walk + QStringList{"R/c.avi", "R/noext"}, "wmv",
+        [](TestInputAdders &t) {
+            t.m_services->files.answers = {{t.tree("R/c.avi"), t.tree("R/noext")}};
+            t.m_form->PushButton1->click();
+        });
+    // The second add asks its questions during the first one's walk; its rows follow the walk's.
+    row("second folder add", listed + walk + QStringList{"R/B/notes.txt"}, "txt",
+        [](TestInputAdders &t) {
+            t.m_services->prompt.answers = {QStringLiteral("txt")};
+            t.m_services->folders.answers = {t.tree("R")};
+            t.m_form->PushButton3->click();
+        });
 }
 
 void TestInputAdders::changesDuringWalk()
 {
-    QFETCH(QString, change);
+    QFETCH(Action, change);
     QFETCH(QStringList, expected);
+    QFETCH(QString, stored);
     m_form->inputList().AddInputFile(tree("R/first"));
     m_form->inputList().AddInputFile(tree("R/second"));
+    int picks = 0;
     bool changed = false;
     m_services->folders.onPicked = [&] {
+        if (++picks > 1)
+            return; // a second add's own pick
         QTimer::singleShot(0, m_form.get(), [&] {
             QCOMPARE(m_form->pointerValue(), int(PointerHourglass)); // the walk is running
-            if (change == QLatin1String("clear")) {
-                m_form->PushButton6->click();
-            } else if (change == QLatin1String("cancel")) {
-                m_form->cancelWalks();
-            } else if (change == QLatin1String("remove")) {
-                m_form->ListView1->setCurrentIndex(m_form->inputList().index(0));
-                m_form->RemoveSelectedInputRow();
-            } else if (change == QLatin1String("drop")) {
-                dropPaths({tree("R/c.avi")});
-            } else {
-                m_services->files.answers = {{tree("R/c.avi"), tree("R/noext")}};
-                m_form->PushButton1->click();
-            }
+            change(*this);
             changed = true;
         });
     };
@@ -462,133 +423,114 @@ void TestInputAdders::changesDuringWalk()
     m_form->PushButton3->click();
     WAIT_FOR_ADDS();
     QVERIFY(changed);
+    QCOMPARE(picks, m_services->folders.titles.size());
     QCOMPARE(rows(), inTree(expected));
     QCOMPARE(m_form->inputList().rowCount(), int(expected.size()));
     QCOMPARE(m_form->pointerValue(), int(PointerDefault));
+    QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), stored);
 }
 
-void TestInputAdders::secondAddDuringWalk()
+void TestInputAdders::dropOrCommandLine_data()
 {
-    int picks = 0;
-    m_services->folders.onPicked = [&] {
-        if (++picks == 1)
-            QTimer::singleShot(0, m_form.get(), [&] { m_form->PushButton3->click(); });
-    };
-    m_services->prompt.answers = {QStringLiteral("wmv"), QStringLiteral("txt")};
-    m_services->folders.answers = {tree("R"), tree("R")};
-    m_form->PushButton3->click();
-    WAIT_FOR_ADDS();
-    QCOMPARE(picks, 2);
-    // The second add asked its questions during the first one's walk, and its rows follow the
-    // first one's.
-    QCOMPARE(rows(), inTree({"R/.h.wmv", "R/a.wmv", "R/b.WMV", "R/B/b1.wmv", "R/C/c.wmv",
-                             "R/B/D/d.wmv", "R/B/notes.txt"}));
-    QCOMPARE(m_form->pointerValue(), int(PointerDefault));
-    QCOMPARE(ReadSetting(QStringLiteral("Extension"), QString()), QStringLiteral("txt"));
-}
-
-void TestInputAdders::drop_data()
-{
-    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("onCommandLine"); // else dropped on the list
+    QTest::addColumn<QStringList>("given");
     QTest::addColumn<QStringList>("expected");
     const QStringList folderA{"A/a.wmv", "A/notes.txt", "A/sub/b.wmv"};
     QTest::newRow("three files in the source's order")
-        << QStringList{"f3.wmv", "f1.wmv", "f2.wmv"} << QStringList{"f3.wmv", "f1.wmv", "f2.wmv"};
+        << false << QStringList{"f3.wmv", "f1.wmv", "f2.wmv"}
+        << QStringList{"f3.wmv", "f1.wmv", "f2.wmv"};
     QTest::newRow("any file, also ~ names")
-        << QStringList{"notes.txt", "~lock.wmv"} << QStringList{"notes.txt", "~lock.wmv"};
-    QTest::newRow("folder: its tree without ~ names") << QStringList{"A"} << folderA;
+        << false << QStringList{"notes.txt", "~lock.wmv"} << QStringList{"notes.txt", "~lock.wmv"};
+    QTest::newRow("folder: its tree without ~ names") << false << QStringList{"A"} << folderA;
     QTest::newRow("two folders, each once")
-        << QStringList{"B", "A"} << QStringList{"B/x.avi"} + folderA;
+        << false << QStringList{"B", "A"} << QStringList{"B/x.avi"} + folderA;
     QTest::newRow("file and folder in dropped order")
-        << QStringList{"f1.wmv", "A", "f2.wmv"}
+        << false << QStringList{"f1.wmv", "A", "f2.wmv"}
         << QStringList{"f1.wmv"} + folderA + QStringList{"f2.wmv"};
-    QTest::newRow("empty folder") << QStringList{"empty"} << QStringList{};
+    QTest::newRow("empty folder") << false << QStringList{"empty"} << QStringList{};
     QTest::newRow("hidden folder counts as a file")
-        << QStringList{".hidden"} << QStringList{".hidden"};
+        << false << QStringList{".hidden"} << QStringList{".hidden"};
     QTest::newRow("vanished item is passed over")
-        << QStringList{"f1.wmv", "gone.wmv", "f2.wmv"} << QStringList{"f1.wmv", "f2.wmv"};
-    QTest::newRow("folder given with a trailing separator") << QStringList{"A/"} << folderA;
+        << false << QStringList{"f1.wmv", "gone.wmv", "f2.wmv"} << QStringList{"f1.wmv", "f2.wmv"};
+    QTest::newRow("folder given with a trailing separator")
+        << false << QStringList{"A/"} << folderA;
     QTest::newRow("link to a folder is walked")
-        << QStringList{"linkA"} << QStringList{"linkA/a.wmv", "linkA/notes.txt", "linkA/sub/b.wmv"};
+        << false << QStringList{"linkA"}
+        << QStringList{"linkA/a.wmv", "linkA/notes.txt", "linkA/sub/b.wmv"};
+    // On the command line "abs:" marks a full path into the tree, "url:" its file:// address;
+    // the rest is relative to the current folder, the tree.
+    QTest::newRow("relative names in the given order")
+        << true << QStringList{"f2.wmv", "clip #1 50%.wmv", "A/../f1.wmv"}
+        << QStringList{"f2.wmv", "clip #1 50%.wmv", "f1.wmv"};
+    QTest::newRow("name with a colon")
+        << true << QStringList{"a:b.wmv", ""} << QStringList{"a:b.wmv"};
+    QTest::newRow("full path and file:// address")
+        << true << QStringList{"abs:f1.wmv", "url:clip #1 50%.wmv"}
+        << QStringList{"f1.wmv", "clip #1 50%.wmv"};
+    QTest::newRow("folder walked like a dropped one")
+        << true << QStringList{"f1.wmv", "A", "url:A/"}
+        << QStringList{"f1.wmv"} + folderA + folderA;
+    QTest::newRow("names that don't exist are passed over")
+        << true << QStringList{"gone.wmv", "f1.wmv", "abs:gone/x.wmv", "url:none #2.wmv", "f2.wmv"}
+        << QStringList{"f1.wmv", "f2.wmv"};
+    QTest::newRow("web address is passed over")
+        << true << QStringList{"https://example.org/f1.wmv", "f2.wmv"} << QStringList{"f2.wmv"};
 }
 
-void TestInputAdders::drop()
+void TestInputAdders::dropOrCommandLine()
 {
-    QFETCH(QStringList, dropped);
+    QFETCH(bool, onCommandLine);
+    QFETCH(QStringList, given);
     QFETCH(QStringList, expected);
-    for (const char *file :
-         {"f1.wmv", "f2.wmv", "f3.wmv", "notes.txt", "~lock.wmv", "A/a.wmv", "A/notes.txt",
-          "A/~lock.wmv", "A/sub/b.wmv", "A/.hidden/h.wmv", "B/x.avi", ".hidden/z.wmv"})
-        QVERIFY(writeFile(tree(QString::fromLatin1(file)), "x"));
+    for (const char *file : {"f1.wmv", "f2.wmv", "f3.wmv", "notes.txt", "~lock.wmv",
+                             "clip #1 50%.wmv", "a:b.wmv", "A/a.wmv", "A/notes.txt", "A/~lock.wmv",
+                             "A/sub/b.wmv", "A/.hidden/h.wmv", "B/x.avi", ".hidden/z.wmv"})
+        QVERIFY(writeFile(tree(QString::fromUtf8(file)), "x"));
     QVERIFY(QDir().mkpath(tree("empty")));
     QVERIFY(QFile::link(tree("A"), tree("linkA")));
     QVERIFY(QFile::link(tree("A"), tree("A/sub/loop")));
-    dropPaths(inTree(dropped));
+    if (onCommandLine) {
+        for (QString &argument : given) {
+            if (argument.startsWith(QLatin1String("abs:")))
+                argument = tree(argument.mid(4));
+            else if (argument.startsWith(QLatin1String("url:")))
+                argument = QUrl::fromLocalFile(tree(argument.mid(4))).toString(QUrl::FullyEncoded);
+        }
+        // What main() does with its arguments; they join the list once the window shows.
+        m_form->setStartupFiles(commandLinePaths(given, tree()));
+        m_form->Form_Load();
+        QVERIFY(m_form->isVisible());
+    } else {
+        dropPaths(inTree(given));
+    }
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QVERIFY(m_services->messages.shown.isEmpty());
     QCOMPARE(m_form->pointerValue(), int(PointerDefault));
-}
-
-void TestInputAdders::commandLine_data()
-{
-    // "abs:" marks a full path into the tree, "url:" its file:// address; the rest is relative
-    // to the current folder, the tree.
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("expected");
-    const QStringList folderA{"A/a.wmv", "A/notes.txt", "A/sub/b.wmv"};
-    QTest::newRow("relative names in the given order")
-        << QStringList{"f2.wmv", "clip #1 50%.wmv", "A/../f1.wmv"}
-        << QStringList{"f2.wmv", "clip #1 50%.wmv", "f1.wmv"};
-    QTest::newRow("name with a colon") << QStringList{"a:b.wmv", ""} << QStringList{"a:b.wmv"};
-    QTest::newRow("full path and file:// address")
-        << QStringList{"abs:f1.wmv", "url:clip #1 50%.wmv"}
-        << QStringList{"f1.wmv", "clip #1 50%.wmv"};
-    QTest::newRow("folder walked like a dropped one")
-        << QStringList{"f1.wmv", "A", "url:A/"} << QStringList{"f1.wmv"} + folderA + folderA;
-    QTest::newRow("names that don't exist are passed over")
-        << QStringList{"gone.wmv", "f1.wmv", "abs:gone/x.wmv", "url:none #2.wmv", "f2.wmv"}
-        << QStringList{"f1.wmv", "f2.wmv"};
-    QTest::newRow("web address is passed over")
-        << QStringList{"https://example.org/f1.wmv", "f2.wmv"} << QStringList{"f2.wmv"};
-}
-
-void TestInputAdders::commandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QStringList, expected);
-    for (const char *file : {"f1.wmv", "f2.wmv", "clip #1 50%.wmv", "a:b.wmv", "A/a.wmv",
-                             "A/notes.txt", "A/~lock.wmv", "A/sub/b.wmv"})
-        QVERIFY(writeFile(tree(QString::fromUtf8(file)), "x"));
-    for (QString &argument : arguments) {
-        if (argument.startsWith(QLatin1String("abs:")))
-            argument = tree(argument.mid(4));
-        else if (argument.startsWith(QLatin1String("url:")))
-            argument = QUrl::fromLocalFile(tree(argument.mid(4))).toString(QUrl::FullyEncoded);
-    }
-    // What main() does with its arguments; they join the list once the window shows.
-    m_form->setStartupFiles(commandLinePaths(arguments, tree()));
-    m_form->Form_Load();
-    QVERIFY(m_form->isVisible());
-    WAIT_FOR_ADDS();
-    QCOMPARE(rows(), inTree(expected));
-    QVERIFY(m_services->messages.shown.isEmpty());
 }
 
 void TestInputAdders::namesNotText_data()
 {
-    QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<Action>("add");
     // L holds ok.wmv, a folder (with a file) and, in L/sub, a file whose names are Latin-1, not
     // UTF-8; each add leaves out these two.
-    QTest::newRow("folder add") << "add" << QStringList{"L/ok.wmv"};
-    QTest::newRow("dropped folder") << "drop" << QStringList{"L/ok.wmv"};
-    QTest::newRow("dropped Latin-1 names alone") << "drop names" << QStringList{};
+    QTest::newRow("folder add") << QStringList{"L/ok.wmv"} << Action([](TestInputAdders &t) {
+        t.m_form->PushButton3->click();
+    });
+    QTest::newRow("dropped folder")
+        << QStringList{"L/ok.wmv"}
+        << Action([](TestInputAdders &t) { t.dropPaths({t.tree("L")}); });
+    QTest::newRow("dropped Latin-1 names alone") << QStringList{} << Action([](TestInputAdders &t) {
+        const QByteArray folder = "file://" + QFile::encodeName(t.tree("L")).toPercentEncoding("/");
+        t.dropPaths({}, {QUrl::fromEncoded(folder + "/sub/caf%E9.wmv"),
+                         QUrl::fromEncoded(folder + "/f%E9te")});
+    });
 }
 
 void TestInputAdders::namesNotText()
 {
-    QFETCH(QString, how);
+    QFETCH(Action, add);
     QFETCH(QStringList, expected);
     const QByteArray folder = QFile::encodeName(tree("L"));
     QVERIFY(writeFile(tree("L/ok.wmv"), "x"));
@@ -598,14 +540,7 @@ void TestInputAdders::namesNotText()
         QCOMPARE(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)), 0);
     m_services->prompt.answers = {QStringLiteral("wmv")};
     m_services->folders.answers = {tree("L")};
-    if (how == QLatin1String("add"))
-        m_form->PushButton3->click();
-    else if (how == QLatin1String("drop"))
-        dropPaths({tree("L")});
-    else
-        dropPaths({},
-                  {QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/sub/caf%E9.wmv"),
-                   QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/f%E9te")});
+    add(*this);
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), inTree(expected));
     QCOMPARE(m_services->messages.shown.size(), 1);
@@ -643,9 +578,11 @@ void TestInputAdders::sampleFiles_data()
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<int>("opened");
     QTest::addColumn<bool>("slow"); // each row takes a while, so they go in over several turns
-    QTest::newRow("Yes opens the folder") << MessageAnswer::Yes << 1 << false;
-    QTest::newRow("No opens nothing") << MessageAnswer::No << 0 << false;
-    QTest::newRow("asked once the rows are in") << MessageAnswer::No << 0 << true;
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("Yes opens the folder") << MessageAnswer::Yes << 1 << false << true;
+    QTest::newRow("No opens nothing") << MessageAnswer::No << 0 << false << true;
+    QTest::newRow("asked once the rows are in") << MessageAnswer::No << 0 << true << true;
+    QTest::newRow("missing folder still asks") << MessageAnswer::Yes << 1 << false << false;
 }
 
 void TestInputAdders::sampleFiles()
@@ -653,13 +590,16 @@ void TestInputAdders::sampleFiles()
     QFETCH(MessageAnswer, answer);
     QFETCH(int, opened);
     QFETCH(bool, slow);
+    QFETCH(bool, folderThere);
     const QString samples = m_program->path() + QStringLiteral("/Samples");
-    for (const char *file :
-         {"clip2.wmv", "clip1.wmv", "notes.txt", "~lock.wmv", ".hidden.wmv", "sub/inner.wmv"})
-        QVERIFY(writeFile(samples + QLatin1Char('/') + QString::fromLatin1(file), "x"));
     QStringList once;
-    for (const char *name : {".hidden.wmv", "~lock.wmv", "clip1.wmv", "clip2.wmv", "notes.txt"})
-        once.append(samples + QLatin1Char('/') + QString::fromLatin1(name));
+    if (folderThere) {
+        for (const char *file :
+             {"clip2.wmv", "clip1.wmv", "notes.txt", "~lock.wmv", ".hidden.wmv", "sub/inner.wmv"})
+            QVERIFY(writeFile(samples + QLatin1Char('/') + QString::fromLatin1(file), "x"));
+        for (const char *name : {".hidden.wmv", "~lock.wmv", "clip1.wmv", "clip2.wmv", "notes.txt"})
+            once.append(samples + QLatin1Char('/') + QString::fromLatin1(name));
+    }
 
     if (slow)
         connect(&m_form->inputList(), &QAbstractItemModel::rowsInserted, this,
@@ -676,7 +616,7 @@ void TestInputAdders::sampleFiles()
     m_form->PushButton7->click();
     WAIT_FOR_ADDS();
     QCOMPARE(rows(), once + once);
-    QCOMPARE(listedAtQuestion, QList<int>({5, 10}));
+    QCOMPARE(listedAtQuestion, QList<int>({int(once.size()), 2 * int(once.size())}));
 
     QCOMPARE(m_services->messages.shown.size(), 2);
     const MessageRequest &question = m_services->messages.shown.first();
@@ -689,22 +629,9 @@ void TestInputAdders::sampleFiles()
     QCOMPARE(question.defaultButton, MessageAnswer::Yes);
     QCOMPARE(question.icon, MessageIcon::None);
     QCOMPARE(m_services->desktop.opened.size(), 2 * opened);
-    if (opened) {
+    if (opened)
         QCOMPARE(m_services->desktop.opened.first(),
                  QUrl::fromLocalFile(samples + QLatin1Char('/')));
-        QCOMPARE(m_services->desktop.opened.first().toLocalFile(), samples + QLatin1Char('/'));
-    }
-}
-
-void TestInputAdders::missingSamplesFolderStillAsks()
-{
-    m_services->messages.answers = {MessageAnswer::Yes};
-    m_form->PushButton7->click();
-    WAIT_FOR_ADDS();
-    QCOMPARE(rows(), QStringList());
-    QCOMPARE(m_services->messages.shown.size(), 1);
-    QCOMPARE(m_services->desktop.opened,
-             QList<QUrl>{QUrl::fromLocalFile(m_program->path() + QStringLiteral("/Samples/"))});
 }
 
 QTEST_MAIN(TestInputAdders)

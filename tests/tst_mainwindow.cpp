@@ -25,12 +25,14 @@
 
 namespace {
 // A way to remove the list's second row: a key once the list is reached, by a click on the row or
-// by Tab and then `tabThen` (unless that is Tab itself); or a double click with a button.
+// by Tab and then `tabThen` (unless that is Tab itself); a double click with a button; or a call
+// once the row is current, tried first on the empty list.
 struct RemovalGesture {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    Qt::Key tabThen; // Qt::Key_unknown: the row is clicked
-    Qt::MouseButton doubleClick;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = {};
+    Qt::Key tabThen = Qt::Key_unknown; // Qt::Key_unknown: the row is clicked
+    Qt::MouseButton doubleClick = Qt::NoButton;
+    void (*call)(MainWindow &) = nullptr;
 };
 } // namespace
 
@@ -43,14 +45,10 @@ private slots:
     void init();
     void cleanup();
     void captionsAndListSetUp();
-    void skinFile_data();
-    void skinFile();
-    void homePage_data();
-    void homePage();
+    void skinAndHomePage_data();
+    void skinAndHomePage();
     void removalGestures_data();
     void removalGestures();
-    void removeWithoutSelectionDoesNothing();
-    void clearList();
     void dragAcceptsOnlyLocalFiles_data();
     void dragAcceptsOnlyLocalFiles();
     void duplicatesAndManyRows();
@@ -105,49 +103,38 @@ void TestMainWindow::captionsAndListSetUp()
     QVERIFY(m_form->font().bold());
 }
 
-void TestMainWindow::skinFile_data()
+void TestMainWindow::skinAndHomePage_data()
 {
-    QTest::addColumn<QString>("relativePath");
+    // Loading the window looks for the skin file and draws whether to open the home page.
+    QTest::addColumn<QString>("skinPath");
     QTest::addColumn<bool>("asFolder");
     QTest::addColumn<bool>("buttonFace");
-    QTest::newRow("no skin file") << QString() << false << false;
-    QTest::newRow("skin file") << "x/o.cjs" << false << true;
-    QTest::newRow("folder of that name") << "x/o.cjs" << true << false;
+    QTest::addColumn<double>("draw");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("no skin file, n = 7") << QString() << false << false << 0.065 << true;
+    QTest::newRow("skin file, n = 7 upper edge") << "x/o.cjs" << false << true << 0.0699 << true;
+    QTest::newRow("folder of that name, n = 6") << "x/o.cjs" << true << false << 0.0599 << false;
+    QTest::newRow("n = 8") << QString() << false << false << 0.07 << false;
+    QTest::newRow("n = 1") << QString() << false << false << 0.0 << false;
 }
 
-void TestMainWindow::skinFile()
+void TestMainWindow::skinAndHomePage()
 {
-    QFETCH(QString, relativePath);
+    QFETCH(QString, skinPath);
     QFETCH(bool, asFolder);
     QFETCH(bool, buttonFace);
-    if (!relativePath.isEmpty()) {
-        const QString path = m_programFolder->filePath(relativePath);
+    QFETCH(double, draw);
+    QFETCH(bool, opens);
+    if (!skinPath.isEmpty()) {
+        const QString path = m_programFolder->filePath(skinPath);
         QVERIFY(asFolder ? QDir().mkpath(path) : writeFile(path, "skin"));
     }
+    m_services->random.values = {draw};
     const QColor before = m_form->palette().color(QPalette::Window);
     QCOMPARE(before, QColor(Qt::white));
     m_form->Form_Load();
     const QColor after = m_form->palette().color(QPalette::Window);
     QCOMPARE(after, buttonFace ? m_form->palette().color(QPalette::Button) : before);
-}
-
-void TestMainWindow::homePage_data()
-{
-    QTest::addColumn<double>("draw");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("n = 7") << 0.065 << true;
-    QTest::newRow("n = 7 upper edge") << 0.0699 << true;
-    QTest::newRow("n = 6") << 0.0599 << false;
-    QTest::newRow("n = 8") << 0.07 << false;
-    QTest::newRow("n = 1") << 0.0 << false;
-}
-
-void TestMainWindow::homePage()
-{
-    QFETCH(double, draw);
-    QFETCH(bool, opens);
-    m_services->random.values = {draw};
-    m_form->Form_Load();
     QCOMPARE(m_services->random.seeds, 1);
     QCOMPARE(m_services->desktop.opened.size(), opens ? 1 : 0);
     if (opens)
@@ -160,24 +147,27 @@ void TestMainWindow::removalGestures_data()
     QTest::addColumn<QStringList>("left");
     const QStringList all = {"/a.wmv", "/b.wmv", "/c.wmv"};
     const QStringList withoutB = {"/a.wmv", "/c.wmv"};
-    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {},
-                        Qt::Key tabThen = Qt::Key_unknown) {
-        return RemovalGesture{key, modifiers, tabThen, Qt::NoButton};
+    const auto del = [](Qt::KeyboardModifiers modifiers = {}, Qt::Key tabThen = Qt::Key_unknown) {
+        return RemovalGesture{.key = Qt::Key_Delete, .modifiers = modifiers, .tabThen = tabThen};
     };
-    const auto doubleClick = [](Qt::MouseButton button) {
-        return RemovalGesture{Qt::Key_unknown, {}, Qt::Key_unknown, button};
-    };
-    QTest::newRow("Delete") << key(Qt::Key_Delete) << withoutB;
-    QTest::newRow("Shift+Delete") << key(Qt::Key_Delete, Qt::ShiftModifier) << withoutB;
-    QTest::newRow("Ctrl+Delete") << key(Qt::Key_Delete, Qt::ControlModifier) << withoutB;
-    QTest::newRow("Alt+Delete") << key(Qt::Key_Delete, Qt::AltModifier) << withoutB;
-    QTest::newRow("Backspace") << key(Qt::Key_Backspace) << all;
+    QTest::newRow("Delete") << del() << withoutB;
+    QTest::newRow("Shift+Delete") << del(Qt::ShiftModifier) << withoutB;
+    QTest::newRow("Ctrl+Delete") << del(Qt::ControlModifier) << withoutB;
+    QTest::newRow("Alt+Delete") << del(Qt::AltModifier) << withoutB;
+    QTest::newRow("Backspace") << RemovalGesture{.key = Qt::Key_Backspace} << all;
     // Focus alone selects nothing, so Delete removes nothing; the arrows select.
-    QTest::newRow("Delete after tabbing in") << key(Qt::Key_Delete, {}, Qt::Key_Tab) << all;
-    QTest::newRow("Down after tabbing in") << key(Qt::Key_Delete, {}, Qt::Key_Down) << withoutB;
-    QTest::newRow("left double click") << doubleClick(Qt::LeftButton) << withoutB;
-    QTest::newRow("right double click") << doubleClick(Qt::RightButton) << all;
-    QTest::newRow("middle double click") << doubleClick(Qt::MiddleButton) << all;
+    QTest::newRow("Delete after tabbing in") << del({}, Qt::Key_Tab) << all;
+    QTest::newRow("Down after tabbing in") << del({}, Qt::Key_Down) << withoutB;
+    QTest::newRow("left double click") << RemovalGesture{.doubleClick = Qt::LeftButton} << withoutB;
+    QTest::newRow("right double click") << RemovalGesture{.doubleClick = Qt::RightButton} << all;
+    QTest::newRow("middle double click") << RemovalGesture{.doubleClick = Qt::MiddleButton} << all;
+    QTest::newRow("remove without a selection") << RemovalGesture{.call = [](MainWindow &form) {
+        form.ListView1->clearSelection();
+        form.RemoveSelectedInputRow();
+    }} << all;
+    QTest::newRow("Clear List") << RemovalGesture{.call = [](MainWindow &form) {
+        form.PushButton6->click();
+    }} << QStringList();
 }
 
 void TestMainWindow::removalGestures()
@@ -186,6 +176,10 @@ void TestMainWindow::removalGestures()
     QFETCH(QStringList, left);
     const bool clicked = gesture.doubleClick != Qt::NoButton;
     m_form->Form_Load();
+    if (gesture.call) {
+        gesture.call(*m_form);
+        QCOMPARE(m_form->inputList().count(), 0);
+    }
     if (clicked) {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -210,72 +204,50 @@ void TestMainWindow::removalGestures()
     } else {
         m_form->ListView1->setCurrentIndex(m_form->inputList().index(1));
     }
-    if (!clicked)
+    if (gesture.call)
+        gesture.call(*m_form);
+    else if (!clicked)
         QTest::keyClick(m_form->ListView1, gesture.key, gesture.modifiers);
     QCOMPARE(m_form->inputList().paths(), left);
-}
-
-void TestMainWindow::removeWithoutSelectionDoesNothing()
-{
-    m_form->Form_Load();
-    m_form->inputList().AddInputFile(QStringLiteral("/a.wmv"));
-    m_form->ListView1->clearSelection();
-    m_form->RemoveSelectedInputRow();
-    QCOMPARE(m_form->inputList().count(), 1);
-    m_form->inputList().clear();
-    m_form->RemoveSelectedInputRow();
-    QCOMPARE(m_form->inputList().count(), 0);
-    QVERIFY(m_services->messages.shown.isEmpty());
-}
-
-void TestMainWindow::clearList()
-{
-    m_form->Form_Load();
-    m_form->PushButton6->click(); // empty list: nothing happens, nothing shown
-    QCOMPARE(m_form->inputList().count(), 0);
-    for (int i = 0; i < 5; ++i)
-        m_form->inputList().AddInputFile(QStringLiteral("/clip%1.wmv").arg(i));
-    m_form->PushButton6->click();
-    QCOMPARE(m_form->inputList().count(), 0);
     QVERIFY(m_services->messages.shown.isEmpty());
     m_form->inputList().AddInputFile(QStringLiteral("/after.wmv"));
-    QCOMPARE(m_form->inputList().paths(), QStringList({"/after.wmv"}));
+    QCOMPARE(m_form->inputList().paths(), left + QStringList{"/after.wmv"});
 }
 
 void TestMainWindow::dragAcceptsOnlyLocalFiles_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("plain text") << "text" << false;
-    QTest::newRow("web address") << "web" << false;
-    QTest::newRow("local files") << "files" << true;
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("dropped"); // none: the drag is refused
+    QTest::newRow("plain text") << "text/plain" << QByteArray("/a.wmv") << QStringList();
+    QTest::newRow("web address") << "text/uri-list" << QByteArray("https://example.com/a.wmv")
+                                 << QStringList();
+    QTest::newRow("local files")
+        << "text/uri-list"
+        << QByteArray("file:///a%20b.wmv\r\nhttps://example.com/x.wmv\r\nfile:///c")
+        << QStringList{"/a b.wmv", "/c"};
 }
 
 void TestMainWindow::dragAcceptsOnlyLocalFiles()
 {
-    QFETCH(QString, kind);
-    QFETCH(bool, accepted);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, dropped);
+    const bool accepted = !dropped.isEmpty();
     m_form->Form_Load();
     QMimeData data;
-    if (kind == QLatin1String("text"))
-        data.setText(QStringLiteral("/a.wmv"));
-    else if (kind == QLatin1String("web"))
-        data.setUrls({QUrl(QStringLiteral("https://example.com/a.wmv"))});
-    else
-        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/a b.wmv")),
-                      QUrl(QStringLiteral("https://example.com/x.wmv")),
-                      QUrl::fromLocalFile(QStringLiteral("/c"))});
+    data.setData(format, content);
 
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_form->ListView1->viewport(), &enter);
     QCOMPARE(enter.isAccepted(), accepted);
 
-    QSignalSpy dropped(m_form->ListView1, &InputListView::filesDropped);
+    QSignalSpy spy(m_form->ListView1, &InputListView::filesDropped);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_form->ListView1->viewport(), &drop);
-    QCOMPARE(dropped.size(), accepted ? 1 : 0);
+    QCOMPARE(spy.size(), accepted ? 1 : 0);
     if (accepted)
-        QCOMPARE(dropped.first().first().toStringList(), QStringList({"/a b.wmv", "/c"}));
+        QCOMPARE(spy.first().first().toStringList(), dropped);
 }
 
 void TestMainWindow::duplicatesAndManyRows()

@@ -92,42 +92,34 @@ QWidget *TestWindows::loadWindow(const QString &name)
 void TestWindows::layoutInTwips_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QSize>("client");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("twips");
-    const QSize main(8040, 4560);
-    QTest::newRow("Form1 list") << "Form1" << main << "ListView1" << QRect(120, 120, 7800, 2295);
-    QTest::newRow("Form1 add files")
-        << "Form1" << main << "PushButton1" << QRect(120, 2505, 3840, 405);
-    QTest::newRow("Form1 add folder")
-        << "Form1" << main << "PushButton3" << QRect(4080, 2505, 3840, 405);
-    QTest::newRow("Form1 clear") << "Form1" << main << "PushButton6" << QRect(120, 3000, 3840, 405);
-    QTest::newRow("Form1 samples")
-        << "Form1" << main << "PushButton7" << QRect(4080, 3000, 3840, 405);
-    QTest::newRow("Form1 start") << "Form1" << main << "PushButton2" << QRect(120, 3510, 7800, 405);
-    QTest::newRow("Form1 progress")
-        << "Form1" << main << "ProgressBar1" << QRect(120, 4035, 7800, 405);
-    const QSize results(8040, 9465);
-    QTest::newRow("Form2 list") << "Form2" << results << "ListView1" << QRect(120, 120, 7800, 1815);
-    QTest::newRow("Form2 player") << "Form2" << results << "WindowsMediaPlayer1"
-                                  << QRect(120, 2040, 7800, 5895);
-    QTest::newRow("Form2 frame") << "Form2" << results << "Frame1" << QRect(120, 8010, 7800, 810);
-    QTest::newRow("Form2 folder text in frame")
-        << "Form2" << results << "Text1" << QRect(240, 300, 6540, 345);
-    QTest::newRow("Form2 browse in frame")
-        << "Form2" << results << "PushButton7" << QRect(6840, 300, 720, 345);
-    QTest::newRow("Form2 back") << "Form2" << results << "PushButton8"
-                                << QRect(120, 8955, 3720, 405);
-    QTest::newRow("Form2 save") << "Form2" << results << "PushButton6"
-                                << QRect(3960, 8955, 3960, 405);
+    const auto row = [](const char *window, const char *part, const char *control, QRect twips) {
+        QTest::addRow("%s %s", window, part)
+            << QString::fromLatin1(window) << QString::fromLatin1(control) << twips;
+    };
+    row("Form1", "list", "ListView1", QRect(120, 120, 7800, 2295));
+    row("Form1", "add files", "PushButton1", QRect(120, 2505, 3840, 405));
+    row("Form1", "add folder", "PushButton3", QRect(4080, 2505, 3840, 405));
+    row("Form1", "clear", "PushButton6", QRect(120, 3000, 3840, 405));
+    row("Form1", "samples", "PushButton7", QRect(4080, 3000, 3840, 405));
+    row("Form1", "start", "PushButton2", QRect(120, 3510, 7800, 405));
+    row("Form1", "progress", "ProgressBar1", QRect(120, 4035, 7800, 405));
+    row("Form2", "list", "ListView1", QRect(120, 120, 7800, 1815));
+    row("Form2", "player", "WindowsMediaPlayer1", QRect(120, 2040, 7800, 5895));
+    row("Form2", "frame", "Frame1", QRect(120, 8010, 7800, 810));
+    row("Form2", "folder text in frame", "Text1", QRect(240, 300, 6540, 345));
+    row("Form2", "browse in frame", "PushButton7", QRect(6840, 300, 720, 345));
+    row("Form2", "back", "PushButton8", QRect(120, 8955, 3720, 405));
+    row("Form2", "save", "PushButton6", QRect(3960, 8955, 3960, 405));
 }
 
 void TestWindows::layoutInTwips()
 {
     QFETCH(QString, window);
-    QFETCH(QSize, client);
     QFETCH(QString, control);
     QFETCH(QRect, twips);
+    const QSize client(8040, window == QLatin1String("Form1") ? 4560 : 9465); // in twips
     QWidget *form = loadWindow(window);
     const double perTwip = windowDpi(form) / 1440.0;
     const auto pixels = [perTwip](int value) { return qRound(value * perTwip); };
@@ -271,8 +263,8 @@ void TestWindows::accessibility_data()
     QTest::addColumn<bool>("playing");
     QTest::addColumn<QString>("tabTo"); // "" for a control that takes no focus
     const auto row = [](const char *tag, const char *window, const char *control, int role,
-                        const char *name, const char *description, bool playing,
-                        const char *tabTo) {
+                        const char *name, const char *tabTo, const char *description = "",
+                        bool playing = false) {
         QTest::newRow(tag) << QString::fromLatin1(window) << QString::fromLatin1(control) << role
                            << QString::fromLatin1(name) << QString::fromLatin1(description)
                            << playing << QString::fromLatin1(tabTo);
@@ -280,34 +272,32 @@ void TestWindows::accessibility_data()
     const int button = QAccessible::Button;
     const int slider = QAccessible::Slider;
     row("Form1 list", "Form1", "ListView1", int(QAccessible::Tree), "Files to convert",
+        "PushButton1",
         "Drag and drop files here. Double-click item to remove it. Move bar to right and out of "
-        "window to reveal full names.",
-        false, "PushButton1");
-    row("Form1 add files", "Form1", "PushButton1", button, "Add WMV File(s)", "", false,
-        "PushButton3");
-    row("Form1 add folder", "Form1", "PushButton3", button, "Add All WMV File(s) In Folder", "",
-        false, "PushButton6");
-    row("Form1 clear", "Form1", "PushButton6", button, "Clear List", "", false, "PushButton7");
-    row("Form1 samples", "Form1", "PushButton7", button, "Load Sample/Example Files", "", false,
+        "window to reveal full names.");
+    row("Form1 add files", "Form1", "PushButton1", button, "Add WMV File(s)", "PushButton3");
+    row("Form1 add folder", "Form1", "PushButton3", button, "Add All WMV File(s) In Folder",
+        "PushButton6");
+    row("Form1 clear", "Form1", "PushButton6", button, "Clear List", "PushButton7");
+    row("Form1 samples", "Form1", "PushButton7", button, "Load Sample/Example Files",
         "PushButton2");
-    row("Form1 start", "Form1", "PushButton2", button, "Start Converting", "", false, "ListView1");
+    row("Form1 start", "Form1", "PushButton2", button, "Start Converting", "ListView1");
     row("Form1 progress", "Form1", "ProgressBar1", int(QAccessible::ProgressBar),
-        "Conversion progress", "Please wait.. 8", false, "");
-    row("Form2 list", "Form2", "ListView1", int(QAccessible::Tree), "Converted files", "", false,
+        "Conversion progress", "", "Please wait.. 8");
+    row("Form2 list", "Form2", "ListView1", int(QAccessible::Tree), "Converted files",
         "playButton");
     // The tool tips serve as descriptions.
-    row("Form2 play", "Form2", "playButton", button, "Play", "Play", false, "stopButton");
-    row("Form2 pause", "Form2", "playButton", button, "Pause", "Pause", true, "stopButton");
-    row("Form2 stop", "Form2", "stopButton", button, "Stop", "Stop", false, "seekSlider");
-    row("Form2 position", "Form2", "seekSlider", slider, "Position", "0:03 of 0:04", false,
-        "volumeSlider");
-    row("Form2 volume", "Form2", "volumeSlider", slider, "Volume", "Volume", false, "Text1");
-    row("Form2 folder text", "Form2", "Text1", int(QAccessible::EditableText), "Output folder", "",
-        false, "PushButton7");
-    row("Form2 browse", "Form2", "PushButton7", button, "Choose the output folder", "", false,
-        "PushButton8");
-    row("Form2 back", "Form2", "PushButton8", button, "Back", "", false, "PushButton6");
-    row("Form2 save", "Form2", "PushButton6", button, "Save Results", "", false, "ListView1");
+    row("Form2 play", "Form2", "playButton", button, "Play", "stopButton", "Play");
+    row("Form2 pause", "Form2", "playButton", button, "Pause", "stopButton", "Pause", true);
+    row("Form2 stop", "Form2", "stopButton", button, "Stop", "seekSlider", "Stop");
+    row("Form2 position", "Form2", "seekSlider", slider, "Position", "volumeSlider",
+        "0:03 of 0:04");
+    row("Form2 volume", "Form2", "volumeSlider", slider, "Volume", "Text1", "Volume");
+    row("Form2 folder text", "Form2", "Text1", int(QAccessible::EditableText), "Output folder",
+        "PushButton7");
+    row("Form2 browse", "Form2", "PushButton7", button, "Choose the output folder", "PushButton8");
+    row("Form2 back", "Form2", "PushButton8", button, "Back", "PushButton6");
+    row("Form2 save", "Form2", "PushButton6", button, "Save Results", "ListView1");
 }
 
 void TestWindows::accessibility()
