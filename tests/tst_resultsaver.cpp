@@ -28,15 +28,13 @@ int g_syncFailure = 0;
 bool g_holdNextSync = false;
 int g_syncReached = -1;
 
-// What is at the destination before the save: the user's file, or links to it.
+// What is at the destination before the save: a copy of the user's file, or links to it.
 enum class AtDestination { Nothing, UsersFile, Folder, Link, DanglingLink, HardLink };
 // What keeps a save from succeeding.
 enum Hindrance { SourceMissing = 1, ReadOnlyFile = 2, ReadOnlyFolder = 4, Stopped = 8 };
 Q_DECLARE_FLAGS(Hindrances, Hindrance)
 // How a full disk shows itself.
 enum class DiskFault { FileSizeLimit, FullFileSystem, FailedFlush };
-// How a destination may name the source itself.
-enum class SourceAlias { SamePath, DoubledSeparator, SymbolicLink, HardLink, SameContents };
 
 bool plant(AtDestination at, const QString &destination, const QString &usersFile)
 {
@@ -46,7 +44,9 @@ bool plant(AtDestination at, const QString &destination, const QString &usersFil
     case AtDestination::Nothing:
         return true;
     case AtDestination::UsersFile:
-        return writeFile(destination, "the user's file");
+        return QFile::copy(usersFile, destination) &&
+               QFile::setPermissions(destination,
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     case AtDestination::Folder:
         return QDir().mkpath(destination + QStringLiteral("/inside"));
     case AtDestination::Link:
@@ -69,13 +69,25 @@ std::optional<QString> saveFailure(const QString &source, const QString &destina
     }
     return std::nullopt;
 }
+
+int permissions(const QString &path)
+{
+    struct stat entry {};
+    return ::stat(QFile::encodeName(path).constData(), &entry) == 0 ? entry.st_mode & 0777 : -1;
+}
+
+int newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 } // namespace
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Hindrances)
 Q_DECLARE_METATYPE(AtDestination)
 Q_DECLARE_METATYPE(Hindrances)
 Q_DECLARE_METATYPE(DiskFault)
-Q_DECLARE_METATYPE(SourceAlias)
 
 // Replaces the C library's fsync for the code linked into this test.
 extern "C" int fsync(int fd)
@@ -96,10 +108,8 @@ class TestResultSaver : public QObject {
 private slots:
     void folderTest_data();
     void folderTest();
-    void copyWritesAndReplaces_data();
-    void copyWritesAndReplaces();
-    void failedCopyKeepsDestination_data();
-    void failedCopyKeepsDestination();
+    void copyOutcome_data();
+    void copyOutcome();
     void fullDiskKeepsDestination_data();
     void fullDiskKeepsDestination();
     void partialCopiesOfEndedSaves_data();
@@ -110,9 +120,9 @@ private slots:
 
 void TestResultSaver::folderTest_data()
 {
-    QTest::addColumn<QString>("relative"); // "<none>" for the empty text
+    QTest::addColumn<QString>("relative"); // "" for the empty text
     QTest::addColumn<bool>("exists");
-    QTest::newRow("empty text") << "<none>" << false;
+    QTest::newRow("empty text") << "" << false;
     QTest::newRow("folder") << "out" << true;
     QTest::newRow("folder with /") << "out/" << true;
     QTest::newRow("folder with //") << "out//" << true;
@@ -130,116 +140,69 @@ void TestResultSaver::folderTest()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("file.txt")), "x"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral(".hidden")), "x"));
-    const QString text =
-        relative == QLatin1String("<none>") ? QString() : dir.path() + QLatin1Char('/') + relative;
+    const QString text = relative.isEmpty() ? QString() : dir.path() + QLatin1Char('/') + relative;
     QCOMPARE(outputFolderExists(text), exists);
     QVERIFY(outputFolderExists(QStringLiteral("/")));
 }
 
-void TestResultSaver::copyWritesAndReplaces_data()
+void TestResultSaver::copyOutcome_data()
 {
-    QTest::addColumn<QByteArray>("old"); // "" = no file there yet
+    QTest::addColumn<AtDestination>("at");
+    QTest::addColumn<QByteArray>("old"); // the user's file, at the destination or where links lead
+    QTest::addColumn<Hindrances>("hindrances");
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<AtDestination>("link"); // Nothing, Link or DanglingLink
-    QTest::addColumn<bool>("readOnlyFolder");
-    const auto none = AtDestination::Nothing;
-    QTest::newRow("new file") << QByteArray() << QByteArray("result") << none << false;
-    QTest::newRow("longer file replaced")
-        << QByteArray(5000, 'o') << QByteArray("short") << none << false;
-    QTest::newRow("several megabytes")
-        << QByteArray("old") << QByteArray(3 * 1024 * 1024 + 7, 'm') << none << false;
-    QTest::newRow("empty result") << QByteArray("old") << QByteArray() << none << false;
-    QTest::newRow("link to a file")
-        << QByteArray() << QByteArray("result") << AtDestination::Link << false;
-    QTest::newRow("dangling link")
-        << QByteArray() << QByteArray("result") << AtDestination::DanglingLink << false;
+    QTest::addColumn<bool>("saved");
+    const auto saves = [](const char *name, AtDestination at, const QByteArray &old,
+                          const QByteArray &data, Hindrances hindrances = {}) {
+        QTest::newRow(name) << at << old << hindrances << data << true;
+    };
+    // Each failure is tried on the same result and, where there is one, the same user's file.
+    const auto fails = [](const char *name, AtDestination at, Hindrances hindrances) {
+        QTest::newRow(name) << at << QByteArray("the user's file") << hindrances
+                            << QByteArray("new result") << false;
+    };
+    using enum AtDestination;
+    saves("new file", Nothing, "", "result");
+    saves("longer file replaced", UsersFile, QByteArray(5000, 'o'), "short");
+    saves("several megabytes", UsersFile, "old", QByteArray(3 * 1024 * 1024 + 7, 'm'));
+    saves("empty result", UsersFile, "old", "");
+    saves("link to a file", Link, "the user's private file", "result");
+    saves("dangling link", DanglingLink, "", "result");
     // No copy can be made beside it, so the file is written where it is.
-    QTest::newRow("writable file in a read-only folder")
-        << QByteArray(5000, 'o') << QByteArray("short") << none << true;
+    saves("writable file in a read-only folder", UsersFile, QByteArray(5000, 'o'), "short",
+          ReadOnlyFolder);
+    fails("destination is a folder", Folder, {});
+    fails("source missing", UsersFile, SourceMissing);
+    fails("read-only output folder", Nothing, ReadOnlyFolder);
+    fails("read-only destination file", UsersFile, ReadOnlyFile);
+    fails("stopped while copying", UsersFile, Stopped);
+    // Where no copy can be made beside it, only a file that may be written in place is.
+    fails("read-only file, read-only folder", UsersFile, ReadOnlyFile | ReadOnlyFolder);
+    fails("link, read-only folder", Link, ReadOnlyFolder);
+    fails("hard link, read-only folder", HardLink, ReadOnlyFolder);
+    fails("stopped, read-only folder", UsersFile, Stopped | ReadOnlyFolder);
 }
 
-void TestResultSaver::copyWritesAndReplaces()
+void TestResultSaver::copyOutcome()
 {
+    QFETCH(AtDestination, at);
     QFETCH(QByteArray, old);
+    QFETCH(Hindrances, hindrances);
     QFETCH(QByteArray, data);
-    QFETCH(AtDestination, link);
-    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, saved);
     // Root writes whatever the permissions say; a user of the program does not.
     asOrdinaryUser([&] {
         QTemporaryDir work;
         QTemporaryDir out;
         QTemporaryDir elsewhere;
-        const QString source = work.filePath(QStringLiteral("tvorin12345678.mp4"));
+        QString source = work.filePath(QStringLiteral("tvorin12345678.mp4"));
         QVERIFY(writeFile(source, data));
-        // Doubled separator, as the folder text "…/" plus "/" plus the name gives it.
-        const QString destination = out.path() + QStringLiteral("//clip.mp4");
-        const QString saved = out.filePath(QStringLiteral("clip.mp4"));
-        const QString linkTarget = elsewhere.filePath(QStringLiteral(".profile"));
-        if (!old.isEmpty()) {
-            QVERIFY(writeFile(saved, old));
-            QVERIFY(QFile::setPermissions(saved,
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        }
-        if (link == AtDestination::Link)
-            QVERIFY(writeFile(linkTarget, "the user's private file"));
-        QVERIFY(plant(link, saved, linkTarget));
-        if (readOnlyFolder)
-            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
-        const std::optional<QString> failure = saveFailure(source, destination);
-        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(failure.value_or(QStringLiteral("no failure")), QStringLiteral("no failure"));
-        QCOMPARE(contents(saved), data);
-        QCOMPARE(contents(source), data);
-        QCOMPARE(names(out.path()), QStringList({"clip.mp4"}));
-        // The link itself is replaced; what it pointed to is neither written nor created.
-        QVERIFY(!QFileInfo(saved).isSymLink());
-        if (link == AtDestination::Link)
-            QCOMPARE(contents(linkTarget), QByteArray("the user's private file"));
-        QCOMPARE(names(elsewhere.path()).size(), link == AtDestination::Link ? 1 : 0);
-        // A replaced file keeps its permissions; anything else gets those of a new file.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        struct stat entry {};
-        QCOMPARE(::stat(QFile::encodeName(saved).constData(), &entry), 0);
-        QCOMPARE(entry.st_mode & 0777, old.isEmpty() ? 0666 & ~mask : 0640u);
-    });
-}
-
-void TestResultSaver::failedCopyKeepsDestination_data()
-{
-    QTest::addColumn<AtDestination>("at");
-    QTest::addColumn<Hindrances>("hindrances");
-    QTest::newRow("destination is a folder") << AtDestination::Folder << Hindrances();
-    QTest::newRow("source missing") << AtDestination::UsersFile << Hindrances(SourceMissing);
-    QTest::newRow("read-only output folder")
-        << AtDestination::Nothing << Hindrances(ReadOnlyFolder);
-    QTest::newRow("read-only destination file")
-        << AtDestination::UsersFile << Hindrances(ReadOnlyFile);
-    QTest::newRow("stopped while copying") << AtDestination::UsersFile << Hindrances(Stopped);
-    // Where no copy can be made beside it, only a file that may be written in place is.
-    QTest::newRow("read-only file, read-only folder")
-        << AtDestination::UsersFile << (ReadOnlyFile | ReadOnlyFolder);
-    QTest::newRow("link, read-only folder") << AtDestination::Link << Hindrances(ReadOnlyFolder);
-    QTest::newRow("hard link, read-only folder")
-        << AtDestination::HardLink << Hindrances(ReadOnlyFolder);
-    QTest::newRow("stopped, read-only folder")
-        << AtDestination::UsersFile << (Stopped | ReadOnlyFolder);
-}
-
-void TestResultSaver::failedCopyKeepsDestination()
-{
-    QFETCH(AtDestination, at);
-    QFETCH(Hindrances, hindrances);
-    // Root writes whatever the permissions say; a user of the program does not.
-    asOrdinaryUser([&] {
-        QTemporaryDir work;
-        QTemporaryDir out;
-        QString source = work.filePath(QStringLiteral("tvorin11111111.mp4"));
-        QVERIFY(writeFile(source, "new result"));
-        const QString destination = out.filePath(QStringLiteral("clip.mp4"));
-        // What the links lead to: the user's file elsewhere.
-        const QString usersFile = work.filePath(QStringLiteral("clip.mp4"));
-        QVERIFY(writeFile(usersFile, "the user's file"));
+        // Copies that succeed go through a doubled separator, as the folder text "…/" plus "/"
+        // plus the name gives it.
+        const QString destination = out.path() + (saved ? "//" : "/") + QStringLiteral("clip.mp4");
+        const QString usersFile = elsewhere.filePath(QStringLiteral(".profile"));
+        if (at != AtDestination::DanglingLink)
+            QVERIFY(writeFile(usersFile, old));
         QVERIFY(plant(at, destination, usersFile));
         if (hindrances & SourceMissing)
             source = work.filePath(QStringLiteral("gone.mp4"));
@@ -254,14 +217,27 @@ void TestResultSaver::failedCopyKeepsDestination()
         QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (hindrances & ReadOnlyFile)
             QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY2(failure && !failure->isEmpty(), "the copy should have failed");
-        if (at == AtDestination::Folder)
-            QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
-        else if (at != AtDestination::Nothing)
-            QCOMPARE(contents(destination), QByteArray("the user's file"));
-        QCOMPARE(contents(usersFile), QByteArray("the user's file"));
-        QCOMPARE(names(out.path()),
-                 at == AtDestination::Nothing ? QStringList() : QStringList({"clip.mp4"}));
+        // What links led to is neither written nor created.
+        if (at != AtDestination::DanglingLink)
+            QCOMPARE(contents(usersFile), old);
+        QCOMPARE(names(elsewhere.path()).size(), at == AtDestination::DanglingLink ? 0 : 1);
+        QCOMPARE(names(out.path()), at == AtDestination::Nothing && !saved
+                                        ? QStringList()
+                                        : QStringList({"clip.mp4"}));
+        if (!saved) {
+            QVERIFY2(failure && !failure->isEmpty(), "the copy should have failed");
+            if (at == AtDestination::Folder)
+                QVERIFY(QFileInfo::exists(destination + QStringLiteral("/inside")));
+            else if (at != AtDestination::Nothing)
+                QCOMPARE(contents(destination), old);
+            return;
+        }
+        QCOMPARE(failure.value_or(QStringLiteral("no failure")), QStringLiteral("no failure"));
+        QCOMPARE(contents(destination), data);
+        QCOMPARE(contents(source), data);
+        QVERIFY(!QFileInfo(destination).isSymLink()); // the link itself is replaced
+        // A replaced file keeps its permissions; anything else gets those of a new file.
+        QCOMPARE(permissions(destination), at == AtDestination::UsersFile ? 0640 : newFileMode());
     });
 }
 
@@ -422,33 +398,28 @@ void TestResultSaver::partialCopiesOfEndedSaves()
 
 void TestResultSaver::sourceItselfIsNeverWritten_data()
 {
-    QTest::addColumn<SourceAlias>("alias");
+    QTest::addColumn<QString>("name"); // of the destination, in the source's folder
+    QTest::addColumn<AtDestination>("at");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("same path") << SourceAlias::SamePath << true;
-    QTest::newRow("same path, doubled separator") << SourceAlias::DoubledSeparator << true;
-    QTest::newRow("symbolic link to the source, replaced") << SourceAlias::SymbolicLink << false;
-    QTest::newRow("hard link to the source") << SourceAlias::HardLink << true;
-    QTest::newRow("other file, same contents") << SourceAlias::SameContents << false;
+    const QString sourceName = QStringLiteral("tvorin33333333.mp4");
+    using enum AtDestination;
+    QTest::newRow("same path") << sourceName << Nothing << true;
+    QTest::newRow("same path, doubled separator") << u'/' + sourceName << Nothing << true;
+    QTest::newRow("symbolic link to the source, replaced") << "clip.mp4" << Link << false;
+    QTest::newRow("hard link to the source") << "clip.mp4" << HardLink << true;
+    QTest::newRow("other file, same contents") << "clip.mp4" << UsersFile << false;
 }
 
 void TestResultSaver::sourceItselfIsNeverWritten()
 {
-    QFETCH(SourceAlias, alias);
+    QFETCH(QString, name);
+    QFETCH(AtDestination, at);
     QFETCH(bool, refused);
     QTemporaryDir work;
     const QString source = work.filePath(QStringLiteral("tvorin33333333.mp4"));
     QVERIFY(writeFile(source, "the only copy"));
-    QString destination = work.filePath(QStringLiteral("clip.mp4"));
-    if (alias == SourceAlias::SamePath)
-        destination = source;
-    else if (alias == SourceAlias::DoubledSeparator)
-        destination = work.path() + QStringLiteral("//tvorin33333333.mp4");
-    else if (alias == SourceAlias::SymbolicLink)
-        QVERIFY(plant(AtDestination::Link, destination, source));
-    else if (alias == SourceAlias::HardLink)
-        QVERIFY(plant(AtDestination::HardLink, destination, source));
-    else
-        QVERIFY(writeFile(destination, "the only copy"));
+    const QString destination = work.path() + u'/' + name;
+    QVERIFY(plant(at, destination, source));
 
     const std::optional<QString> failure = saveFailure(source, destination);
     QCOMPARE(failure.has_value(), refused);

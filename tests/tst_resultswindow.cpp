@@ -38,9 +38,12 @@ enum class SaveHindrance {
     FolderTextNamesAFile,
     ReadOnlyFolder
 };
+// What happens while a save runs; from Close on, the window goes.
+enum class DuringSave { Nothing, Save, Back, Browse, Close, CloseAtReport, CloseBefore, Destroy };
 } // namespace
 
 Q_DECLARE_METATYPE(SaveHindrance)
+Q_DECLARE_METATYPE(DuringSave)
 
 #include <unistd.h>
 
@@ -50,9 +53,8 @@ class TestResultsWindow : public QObject {
 private slots:
     void init();
     void cleanup();
+    void loadSetsUpTheWindow_data();
     void loadSetsUpTheWindow();
-    void outputFolderAtLoad_data();
-    void outputFolderAtLoad();
     void folderEditsAreStored();
     void unwritableStoreIsToldOnce();
     void browse_data();
@@ -78,9 +80,7 @@ private:
     QString addResult(const QString &displayName, const QByteArray &bytes);
     QStringList errorReports() const;
     void showForm();
-    // The body of failedCopyIsReportedAndSavingGoesOn.
     void saveFailing(SaveHindrance hindrance, int reports);
-    // Presses "Save Results" and waits for its end.
     void saveAndWait();
 
     IsolatedUserDirs m_dirs;
@@ -165,9 +165,27 @@ void TestResultsWindow::saveAndWait()
     QVERIFY(!m_form->isSaving());
 }
 
+void TestResultsWindow::loadSetsUpTheWindow_data()
+{
+    QTest::addColumn<bool>("stored"); // an output folder is stored
+    QTest::addColumn<QString>("value");
+    QTest::newRow("first load: desktop") << false << QString();
+    QTest::newRow("stored with /") << true << "/srv/videos/";
+    QTest::newRow("stored without /") << true << "/srv/videos";
+    QTest::newRow("stored folder no longer there") << true << "/no/such/folder/";
+    QTest::newRow("stored empty stays empty") << true << "";
+}
+
 void TestResultsWindow::loadSetsUpTheWindow()
 {
+    QFETCH(bool, stored);
+    QFETCH(QString, value);
+    if (stored)
+        WriteSetting(QStringLiteral("Output Folder"), value);
     m_form->Form_Load();
+    const QString expected = stored ? value : m_dirs.desktop() + QLatin1Char('/');
+    QCOMPARE(m_form->Text1->text(), expected);
+    QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QStringLiteral("<absent>")), expected);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Quenlide"));
     QVERIFY(!m_form->windowIcon().isNull());
     QCOMPARE(m_form->palette().color(QPalette::Window), m_form->palette().color(QPalette::Button));
@@ -190,16 +208,15 @@ void TestResultsWindow::loadSetsUpTheWindow()
     QVERIFY(m_form->ListView1->uniformRowHeights());
     QVERIFY(!m_form->ListView1->rootIsDecorated());
 
-    for (QWidget *widget :
-         {static_cast<QWidget *>(m_form.get()), static_cast<QWidget *>(m_form->ListView1)}) {
+    const QList<std::pair<QWidget *, qreal>> fonts = {{m_form.get(), 9.0},
+                                                      {m_form->ListView1, 9.0},
+                                                      {m_form->PushButton6, 11.25},
+                                                      {m_form->PushButton7, 11.25},
+                                                      {m_form->PushButton8, 11.25}};
+    for (const auto &[widget, pointSize] : fonts) {
         QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(widget->font().pointSizeF(), 9.0);
+        QCOMPARE(widget->font().pointSizeF(), pointSize);
         QVERIFY(widget->font().bold());
-    }
-    for (QPushButton *button : {m_form->PushButton6, m_form->PushButton7, m_form->PushButton8}) {
-        QCOMPARE(button->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(button->font().pointSizeF(), 11.25);
-        QVERIFY(button->font().bold());
     }
     // The player's defaults: volume 50, picture kept in proportion.
     QCOMPARE(m_form->WindowsMediaPlayer1->controls()->volumeSlider()->value(), 50);
@@ -207,29 +224,6 @@ void TestResultsWindow::loadSetsUpTheWindow()
     m_form->WindowsMediaPlayer1->controls()->volumeSlider()->setValue(20);
     QCOMPARE(m_form->WindowsMediaPlayer1->audioOutput()->volume(), 0.2f);
     QVERIFY(m_services->messages.shown.isEmpty());
-}
-
-void TestResultsWindow::outputFolderAtLoad_data()
-{
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<QString>("value");
-    QTest::newRow("first load: desktop") << false << QString();
-    QTest::newRow("stored with /") << true << "/srv/videos/";
-    QTest::newRow("stored without /") << true << "/srv/videos";
-    QTest::newRow("stored folder no longer there") << true << "/no/such/folder/";
-    QTest::newRow("stored empty stays empty") << true << "";
-}
-
-void TestResultsWindow::outputFolderAtLoad()
-{
-    QFETCH(bool, stored);
-    QFETCH(QString, value);
-    if (stored)
-        WriteSetting(QStringLiteral("Output Folder"), value);
-    m_form->Form_Load();
-    const QString expected = stored ? value : m_dirs.desktop() + QLatin1Char('/');
-    QCOMPARE(m_form->Text1->text(), expected);
-    QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QStringLiteral("<absent>")), expected);
 }
 
 void TestResultsWindow::folderEditsAreStored()
@@ -493,20 +487,22 @@ void TestResultsWindow::backDeletesWorkFilesAndShowsMainWindow()
 
 void TestResultsWindow::duringASave_data()
 {
-    QTest::addColumn<QString>("action"); // what happens while the save runs
-    QTest::newRow("nothing") << "";
-    QTest::newRow("Save Results ignored") << "PushButton6";
-    QTest::newRow("Back ignored") << "PushButton8";
-    QTest::newRow("... ignored") << "PushButton7";
-    QTest::newRow("closed") << "close";
-    QTest::newRow("closed at the report of a failed copy") << "close at report";
-    QTest::newRow("closed before: no save") << "close before";
-    QTest::newRow("window destroyed") << "destroy";
+    QTest::addColumn<DuringSave>("during");
+    using enum DuringSave;
+    QTest::newRow("nothing") << Nothing;
+    QTest::newRow("Save Results ignored") << Save;
+    QTest::newRow("Back ignored") << Back;
+    QTest::newRow("... ignored") << Browse;
+    QTest::newRow("closed") << Close;
+    QTest::newRow("closed at the report of a failed copy") << CloseAtReport;
+    QTest::newRow("closed before: no save") << CloseBefore;
+    QTest::newRow("window destroyed") << Destroy;
 }
 
 void TestResultsWindow::duringASave()
 {
-    QFETCH(QString, action);
+    QFETCH(DuringSave, during);
+    using enum DuringSave;
     m_form->Form_Load();
     const QString big = addResult(QStringLiteral("big.mp4"), QByteArray(48 << 20, 'b'));
     const QString small = addResult(QStringLiteral("small.mp4"), "small");
@@ -528,26 +524,30 @@ void TestResultsWindow::duringASave()
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ticksWhileSaving += m_form->isSaving(); });
     ticker.start(0);
-    if (action == QLatin1String("close at report")) {
+    if (during == CloseAtReport) {
         QVERIFY(QDir().mkpath(m_out->filePath(QStringLiteral("big.mp4")))); // the first copy fails
         m_services->messages.onShow = [&](const MessageRequest &) { closeAndShutDown(); };
     }
-    if (action == QLatin1String("close before"))
+    if (during == CloseBefore)
         closeAndShutDown();
 
     m_form->PushButton6->click();
-    QCOMPARE(m_form->isSaving(), action != QLatin1String("close before"));
+    QCOMPARE(m_form->isSaving(), during != CloseBefore);
     QCOMPARE(QGuiApplication::overrideCursor() != nullptr, m_form->isSaving());
     if (m_form->isSaving())
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    if (action == QLatin1String("destroy"))
+    if (during == Save)
+        m_form->PushButton6->click();
+    if (during == Back)
+        m_form->PushButton8->click();
+    if (during == Browse)
+        m_form->PushButton7->click();
+    if (during == Destroy)
         m_form.reset(); // the copy is stopped and waited for
-    if (action == QLatin1String("close"))
+    if (during == Close)
         closeAndShutDown();
-    if (action.startsWith(QLatin1String("PushButton")))
-        m_form->findChild<QPushButton *>(action)->click();
 
-    if (action == QLatin1String("destroy") || action.startsWith(QLatin1String("close"))) {
+    if (during >= Close) {
         if (m_form) {
             QTRY_COMPARE(shutDown.size(), 1);
             QCOMPARE(ended.size(), 1);
@@ -561,7 +561,7 @@ void TestResultsWindow::duringASave()
         // The copy stopped: nothing half written, no temporary file, nothing after it.
         const QStringList left = names(m_out->path());
         QVERIFY2(left.isEmpty() || left == QStringList({"big.mp4"}), qPrintable(left.join(' ')));
-        QVERIFY(left.isEmpty() || action == QLatin1String("close at report") ||
+        QVERIFY(left.isEmpty() || during == CloseAtReport ||
                 QFileInfo(m_out->filePath(left.first())).size() == 48 << 20);
         QVERIFY(!QGuiApplication::overrideCursor());
         return;
@@ -674,23 +674,22 @@ void TestResultsWindow::unplayableFileOpensNoDialog()
 
 void TestResultsWindow::mediaKeys_data()
 {
-    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<bool>("playing");
     QTest::addColumn<bool>("active");
     QTest::addColumn<QString>("request");
-    QTest::newRow("play while paused") << int(Qt::Key_MediaPlay) << false << true << "play";
-    QTest::newRow("play key toggles") << int(Qt::Key_MediaPlay) << true << true << "pause";
-    QTest::newRow("toggle to play") << int(Qt::Key_MediaTogglePlayPause) << false << true << "play";
-    QTest::newRow("toggle to pause")
-        << int(Qt::Key_MediaTogglePlayPause) << true << true << "pause";
-    QTest::newRow("pause") << int(Qt::Key_MediaPause) << true << true << "pause";
-    QTest::newRow("stop") << int(Qt::Key_MediaStop) << true << true << "stop";
-    QTest::newRow("other window active") << int(Qt::Key_MediaStop) << true << false << "";
+    QTest::newRow("play while paused") << Qt::Key_MediaPlay << false << true << "play";
+    QTest::newRow("play key toggles") << Qt::Key_MediaPlay << true << true << "pause";
+    QTest::newRow("toggle to play") << Qt::Key_MediaTogglePlayPause << false << true << "play";
+    QTest::newRow("toggle to pause") << Qt::Key_MediaTogglePlayPause << true << true << "pause";
+    QTest::newRow("pause") << Qt::Key_MediaPause << true << true << "pause";
+    QTest::newRow("stop") << Qt::Key_MediaStop << true << true << "stop";
+    QTest::newRow("other window active") << Qt::Key_MediaStop << true << false << "";
 }
 
 void TestResultsWindow::mediaKeys()
 {
-    QFETCH(int, key);
+    QFETCH(Qt::Key, key);
     QFETCH(bool, playing);
     QFETCH(bool, active);
     QFETCH(QString, request);
@@ -712,7 +711,7 @@ void TestResultsWindow::mediaKeys()
         target = m_mainWindow.get();
     }
     // Media keys carry no text; the plain key-click helper cannot make one.
-    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, target, key, QString(), Qt::NoModifier);
     QCOMPARE(requests, request.isEmpty() ? QStringList() : QStringList(request));
 }
 
