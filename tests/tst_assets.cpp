@@ -69,9 +69,7 @@ private slots:
     void loadCursorRejectsBadFiles();
     void applicationIconSizes_data();
     void applicationIconSizes();
-    void applicationIconHasAllSizes();
-    void runtimeSamples();
-    void runtimePictures();
+    void runtimeFiles();
 
 private:
     QTemporaryDir m_dir;
@@ -172,13 +170,18 @@ void TestAssets::applicationIconSizes_data()
     QTest::addColumn<int>("size");
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         QTest::addRow("%d", size) << size;
+    QTest::newRow("none") << 0;
 }
 
 void TestAssets::applicationIconSizes()
 {
     QFETCH(int, size);
     const QImage icon = renderApplicationIcon(size).convertToFormat(QImage::Format_ARGB32);
-    QVERIFY(!icon.isNull());
+    // The icon the program sets holds every size drawn.
+    QCOMPARE(applicationIcon().availableSizes().contains(QSize(size, size)), size > 0);
+    QCOMPARE(icon.isNull(), size == 0);
+    if (size == 0)
+        return;
     QCOMPARE(icon.size(), QSize(size, size));
     // Transparent around the rounded frame, solid in the middle.
     QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);
@@ -192,19 +195,25 @@ void TestAssets::applicationIconSizes()
     QVERIFY2(opaque > size * size / 2, qPrintable(QString::number(opaque)));
 }
 
-void TestAssets::applicationIconHasAllSizes()
-{
-    QVERIFY(renderApplicationIcon(0).isNull());
-    const QList<QSize> sizes = applicationIcon().availableSizes();
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
-}
-
-void TestAssets::runtimeSamples()
+void TestAssets::runtimeFiles()
 {
     const QString runtimeDir = qEnvironmentVariable("QUENLIDE_RUNTIME_DIR");
     if (runtimeDir.isEmpty())
         QSKIP("QUENLIDE_RUNTIME_DIR is not set");
+
+    const std::optional<CursorImage> hand =
+        readCursorImage(runtimeDir + QStringLiteral("/HAND-M.CUR"));
+    QVERIFY(hand.has_value());
+    QCOMPARE(hand->image.size(), QSize(32, 32));
+    // The hotspot is the fingertip: an outline or fill pixel, not empty space.
+    QVERIFY(hand->image.pixelColor(hand->hotspot).alpha() > 0);
+    QVERIFY(loadCursorFile(runtimeDir + QStringLiteral("/HAND-M.CUR")).has_value());
+
+    QImageReader splash(runtimeDir + QStringLiteral("/Splash/quenlide.png"));
+    QCOMPARE(splash.format(), QByteArray("png"));
+    const QImage picture = splash.read();
+    QCOMPARE(picture.size(), QSize(400, 300));
+
     const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty())
         QSKIP("ffprobe is not installed");
@@ -230,26 +239,6 @@ void TestAssets::runtimeSamples()
         codecs.sort();
         QCOMPARE(codecs, QStringList({QStringLiteral("wmav2"), QStringLiteral("wmv2")}));
     }
-}
-
-void TestAssets::runtimePictures()
-{
-    const QString runtimeDir = qEnvironmentVariable("QUENLIDE_RUNTIME_DIR");
-    if (runtimeDir.isEmpty())
-        QSKIP("QUENLIDE_RUNTIME_DIR is not set");
-
-    const std::optional<CursorImage> hand =
-        readCursorImage(runtimeDir + QStringLiteral("/HAND-M.CUR"));
-    QVERIFY(hand.has_value());
-    QCOMPARE(hand->image.size(), QSize(32, 32));
-    // The hotspot is the fingertip: an outline or fill pixel, not empty space.
-    QVERIFY(hand->image.pixelColor(hand->hotspot).alpha() > 0);
-    QVERIFY(loadCursorFile(runtimeDir + QStringLiteral("/HAND-M.CUR")).has_value());
-
-    QImageReader splash(runtimeDir + QStringLiteral("/Splash/quenlide.png"));
-    QCOMPARE(splash.format(), QByteArray("png"));
-    const QImage picture = splash.read();
-    QCOMPARE(picture.size(), QSize(400, 300));
 }
 
 QTEST_MAIN(TestAssets)

@@ -37,7 +37,6 @@ private slots:
     void convertsClipsWithAwkwardNames();
     void converterPlaces_data();
     void converterPlaces();
-    void noConverterAnywhere();
     void playlistNamingAPrivateClip_data();
     void playlistNamingAPrivateClip();
     void cutSources_data();
@@ -212,11 +211,13 @@ void TestConvertEndToEnd::converterPlaces_data()
     QTest::newRow("link beside the program") << "link";
     QTest::newRow("wrapper script beside the program") << "wrapper";
     QTest::newRow("on PATH in a folder under the home folder") << "home";
+    QTest::newRow("nowhere") << "nowhere";
 }
 
 void TestConvertEndToEnd::converterPlaces()
 {
-    // Each runs confined to the folders it was found in, and still converts.
+    // Each runs confined to the folders it was found in, and still converts; without one, the
+    // run fails as a whole.
     QFETCH(QString, place);
     QTemporaryDir emptyPath;
     m_env->set("PATH", QFile::encodeName(emptyPath.path()));
@@ -227,32 +228,27 @@ void TestConvertEndToEnd::converterPlaces()
         QVERIFY(writeFile(beside, "#!/bin/sh\nexec " + QFile::encodeName(m_ffmpeg) +
                                       " \"$@\" 2>/dev/null\n"));
         QVERIFY(QFile::setPermissions(beside, QFile::ReadOwner | QFile::ExeOwner));
-    } else {
+    } else if (place == QLatin1String("home")) {
         const QString bin = m_dirs.home() + QStringLiteral("/.local/bin");
         QVERIFY(QDir().mkpath(bin));
         QVERIFY(QFile::copy(m_ffmpeg, bin + QStringLiteral("/ffmpeg")));
         m_env->set("PATH", QFile::encodeName(bin));
     }
-    m_form->inputList().AddInputFile(m_goodClips.last());
-    m_form->PushButton2->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
-    QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
-    QCOMPARE(streams(m_form->resultsWindow()->mColMP4Files().first()),
-             QStringList({"mpeg4,video", "aac,audio"}));
-}
-
-void TestConvertEndToEnd::noConverterAnywhere()
-{
-    QTemporaryDir emptyPath;
-    m_env->set("PATH", QFile::encodeName(emptyPath.path()));
-    for (const QString &clip : m_goodClips)
+    const bool nowhere = place == QLatin1String("nowhere");
+    for (const QString &clip : nowhere ? m_goodClips : m_goodClips.mid(m_goodClips.size() - 1))
         m_form->inputList().AddInputFile(clip);
     m_form->PushButton2->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 120000);
-    QCOMPARE(m_services->messages.texts(), QStringList{"Failed to convert."});
-    QVERIFY(m_form->isVisible());
-    QVERIFY(!m_form->resultsWindow()->isVisible());
-    QCOMPARE(m_form->resultsWindow()->results().count(), 0);
+    if (nowhere) {
+        QCOMPARE(m_services->messages.texts(), QStringList{"Failed to convert."});
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!m_form->resultsWindow()->isVisible());
+        QCOMPARE(m_form->resultsWindow()->results().count(), 0);
+        return;
+    }
+    QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
+    QCOMPARE(streams(m_form->resultsWindow()->mColMP4Files().first()),
+             QStringList({"mpeg4,video", "aac,audio"}));
 }
 
 void TestConvertEndToEnd::playlistNamingAPrivateClip_data()

@@ -20,7 +20,6 @@ private slots:
     void notifications();
     void inhibitor_data();
     void inhibitor();
-    void withoutBus();
     void sessionBusOnlyWhereNamed_data();
     void sessionBusOnlyWhereNamed();
 
@@ -189,6 +188,11 @@ void TestDesktopSession::inhibitor_data()
         << QStringList{"", logindSaving, ""};
     QTest::newRow("no service") << "" << QStringList{"inhibit Converting videos", "release"}
                                 << QStringList{"", ""};
+    // Nothing is printed (see init()) for what there is no bus at all to tell.
+    QTest::newRow("no bus") << "no-session-bus no-system-bus"
+                            << QStringList{"progress; notify; inhibit Converting videos; release; "
+                                           "inhibit Saving videos; destroy"}
+                            << QStringList{""};
 }
 
 void TestDesktopSession::inhibitor()
@@ -203,7 +207,8 @@ void TestDesktopSession::inhibitor()
         QVERIFY(m_buses->startLogind());
     const QDBusConnection none("no bus");
     m_desktop = std::make_unique<DesktopSession>(
-        services.contains("no-session-bus") ? none : m_buses->session(), m_buses->system());
+        services.contains("no-session-bus") ? none : m_buses->session(),
+        services.contains("no-system-bus") ? none : m_buses->system());
 
     for (qsizetype i = 0; i < steps.size(); ++i) {
         // From the event loop, as the program acts: objects deleted later go at its next turn.
@@ -214,6 +219,10 @@ void TestDesktopSession::inhibitor()
                     m_desktop->inhibit(action.section(' ', 1));
                 else if (action == "release")
                     m_desktop->release();
+                else if (action == "progress")
+                    m_desktop->setProgress(0.5);
+                else if (action == "notify")
+                    m_desktop->notify("12 videos converted");
                 else
                     m_desktop.reset();
             }
@@ -222,19 +231,6 @@ void TestDesktopSession::inhibitor()
         QTRY_VERIFY(acted);
         QTRY_COMPARE_WITH_TIMEOUT(m_buses->heldLocks().join(" + "), locks[i], 10000);
     }
-}
-
-// Fails on any warning printed (see init()).
-void TestDesktopSession::withoutBus()
-{
-    const QDBusConnection none("no bus");
-    m_desktop = std::make_unique<DesktopSession>(none, none);
-    m_desktop->setProgress(0.5);
-    m_desktop->notify("12 videos converted");
-    m_desktop->inhibit("Converting videos");
-    m_desktop->release();
-    m_desktop->inhibit("Saving videos");
-    m_desktop.reset();
 }
 
 void TestDesktopSession::sessionBusOnlyWhereNamed_data()

@@ -17,7 +17,6 @@ private slots:
     void init();
     void listFiles_data();
     void listFiles();
-    void listFilesOfMissingFolder();
     void unreadableFolderListsNothing();
     void patternRule_data();
     void patternRule();
@@ -25,8 +24,6 @@ private slots:
     void nameOrder();
     void walk_data();
     void walk();
-    void walkReadsItsFolderEvenHiddenOrLinked_data();
-    void walkReadsItsFolderEvenHiddenOrLinked();
     void rowsGoInBetweenTurns();
 
 private:
@@ -59,12 +56,10 @@ void TestFolderRoutines::listFiles_data()
     QTest::newRow("*.wmv") << "*.wmv" << wmv;
     QTest::newRow("*.WMV") << "*.WMV" << wmv;
     QTest::newRow("*.w?v") << "*.w?v" << wmv;
-    QTest::newRow("*.* lists every file")
-        << "*.*" << QStringList{".hidden.wmv", "~tmp.wmv", "a.wmv", "B.WMV",
-                                "c.avi",       "link.wmv", "noext", "x.wmv.txt"};
-    QTest::newRow("* lists every file")
-        << "*" << QStringList{".hidden.wmv", "~tmp.wmv", "a.wmv", "B.WMV",
-                              "c.avi",       "link.wmv", "noext", "x.wmv.txt"};
+    const QStringList every{".hidden.wmv", "~tmp.wmv", "a.wmv", "B.WMV",
+                            "c.avi",       "link.wmv", "noext", "x.wmv.txt"};
+    QTest::newRow("*.* lists every file") << "*.*" << every;
+    QTest::newRow("* lists every file") << "*" << every;
     QTest::newRow("name.* takes the name without a dot") << "noext.*" << QStringList{"noext"};
     QTest::newRow("last extension only") << "*.txt" << QStringList{"x.wmv.txt"};
     QTest::newRow("? is one character") << "?.avi" << QStringList{"c.avi"};
@@ -87,14 +82,9 @@ void TestFolderRoutines::listFiles()
     QCOMPARE(ListFiles(m_dir->path(), pattern), names);
     // The folder may be given with its trailing separator.
     QCOMPARE(ListFiles(m_dir->path() + QLatin1Char('/'), pattern), names);
-}
-
-void TestFolderRoutines::listFilesOfMissingFolder()
-{
-    QCOMPARE(ListFiles(path("missing"), QStringLiteral("*.*")), QStringList());
-    // A file given as the folder has no files in it.
-    QVERIFY(writeFile(path("plain.wmv"), "x"));
-    QCOMPARE(ListFiles(path("plain.wmv"), QStringLiteral("*.*")), QStringList());
+    // Neither a missing folder nor a file given as the folder has files in it.
+    QCOMPARE(ListFiles(path("missing"), pattern), QStringList());
+    QCOMPARE(ListFiles(path("a.wmv"), pattern), QStringList());
 }
 
 void TestFolderRoutines::unreadableFolderListsNothing()
@@ -173,16 +163,23 @@ void TestFolderRoutines::nameOrder()
 
 void TestFolderRoutines::walk_data()
 {
+    QTest::addColumn<QString>("start");
     QTest::addColumn<int>("stopAfter");
     QTest::addColumn<QStringList>("expected");
     const QStringList tree{"T/",         "T/A/",   "T/X/",     "T/A/~tilde/", "T/A/b/",    "T/A/C/",
                            "T/A/what?/", "T/X/y/", "T/A/b/D/", "T/X/y/z/",    "T/A/b/D/E/"};
-    QTest::newRow("whole tree") << -1 << tree;
-    QTest::newRow("stopped after four folders") << 4 << tree.mid(0, 4);
+    QTest::newRow("whole tree") << "T/" << -1 << tree;
+    QTest::newRow("stopped after four folders") << "T/" << 4 << tree.mid(0, 4);
+    // The folder a walk starts from is read even when it is hidden or a link.
+    QTest::newRow("from a hidden folder")
+        << "T/A/.hidden/" << -1 << QStringList{"T/A/.hidden/", "T/A/.hidden/deep/"};
+    QTest::newRow("from a link to a folder")
+        << "linked/" << -1 << QStringList{"linked/", "linked/deep/"};
 }
 
 void TestFolderRoutines::walk()
 {
+    QFETCH(QString, start);
     QFETCH(int, stopAfter);
     QFETCH(QStringList, expected);
     // Breadth first, subfolders in name order ("~" before letters, "b" before "C"); a "?" is an
@@ -194,6 +191,7 @@ void TestFolderRoutines::walk()
     // Links to folders are never entered, so the loop back to A ends nowhere.
     QVERIFY(QFile::link(path("T/A"), path("T/A/b/D/loop")));
     QVERIFY(QFile::link(path("elsewhere"), path("T/A/C/jump")));
+    QVERIFY(QFile::link(path("T/A/.hidden"), path("linked")));
     // A name that is not valid in the file-name encoding cannot be named again from its text.
     const QByteArray badName = QFile::encodeName(path("T/X")) + "/bad\xff\xfe";
     QCOMPARE(::mkdir(badName.constData(), 0700), 0);
@@ -202,22 +200,7 @@ void TestFolderRoutines::walk()
 
     for (QString &entry : expected)
         entry = path(entry);
-    QCOMPARE(visited(path("T/"), stopAfter), expected);
-}
-
-void TestFolderRoutines::walkReadsItsFolderEvenHiddenOrLinked_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::newRow("hidden") << ".hidden";
-    QTest::newRow("link to a folder") << "linked";
-}
-
-void TestFolderRoutines::walkReadsItsFolderEvenHiddenOrLinked()
-{
-    QFETCH(QString, start);
-    QVERIFY(QDir().mkpath(path(".hidden/sub")));
-    QVERIFY(QFile::link(path(".hidden"), path("linked")));
-    QCOMPARE(visited(path(start + "/")), QStringList({path(start + "/"), path(start + "/sub/")}));
+    QCOMPARE(visited(path(start), stopAfter), expected);
 }
 
 void TestFolderRoutines::rowsGoInBetweenTurns()

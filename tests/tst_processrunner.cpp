@@ -13,6 +13,10 @@
 #include <csignal>
 #include <sys/stat.h>
 
+// The program a case runs, given the test's folder.
+using Program = QString (*)(const QString &dir);
+Q_DECLARE_METATYPE(Program)
+
 class TestProcessRunner : public QObject {
     Q_OBJECT
 
@@ -28,7 +32,6 @@ private slots:
     void pollCounter_data();
     void pollCounter();
     void eachCallCountsFromOne();
-    void windowEventsGoOnWhileWaiting();
     void argumentsArriveUnchanged();
     void neitherInputNorOutputCanStall();
     void stopEndsTheProcess_data();
@@ -94,38 +97,35 @@ void TestProcessRunner::windowStyle()
 
 void TestProcessRunner::startFailures_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Program>("program"); // made in the test's folder
     QTest::addColumn<int>("errorNumber");
     QTest::addColumn<QString>("cause"); // in the words of the error report box
-    QTest::newRow("missing file") << "missing" << kErrorFileNotFound << "File or path not found";
+    QTest::newRow("missing file") << Program([](const QString &dir) { return dir + "/ffmpeg"; })
+                                  << kErrorFileNotFound << "File or path not found";
     QTest::newRow("missing folder on the way")
-        << "missing folder" << kErrorFileNotFound << "File or path not found";
-    QTest::newRow("not on PATH") << "bare name" << kErrorFileNotFound << "File or path not found";
-    QTest::newRow("a folder") << "folder" << kErrorPermissionDenied << "Is a folder";
-    QTest::newRow("not executable")
-        << "plain file" << kErrorPermissionDenied << "Permission denied";
-    QTest::newRow("nothing named") << "empty" << kErrorInvalidArgument << "Invalid argument";
+        << Program([](const QString &dir) { return dir + "/no/such/ffmpeg"; }) << kErrorFileNotFound
+        << "File or path not found";
+    QTest::newRow("not on PATH") << Program([](const QString &) {
+        return QStringLiteral("quenlide-no-such-converter");
+    }) << kErrorFileNotFound << "File or path not found";
+    QTest::newRow("a folder") << Program([](const QString &dir) { return dir; })
+                              << kErrorPermissionDenied << "Is a folder";
+    QTest::newRow("not executable") << Program([](const QString &dir) {
+        const QString program = dir + "/ffmpeg";
+        const bool made = writeFile(program, "#!/bin/sh\nexit 0\n") &&
+                          ::chmod(QFile::encodeName(program).constData(), 0644) == 0;
+        return made ? program : QStringLiteral("not made");
+    }) << kErrorPermissionDenied << "Permission denied";
+    QTest::newRow("nothing named") << Program([](const QString &) { return QString(); })
+                                   << kErrorInvalidArgument << "Invalid argument";
 }
 
 void TestProcessRunner::startFailures()
 {
-    QFETCH(QString, kind);
+    QFETCH(Program, program);
     QFETCH(int, errorNumber);
     QFETCH(QString, cause);
-    QString program;
-    if (kind == QLatin1String("missing"))
-        program = m_dir->filePath(QStringLiteral("ffmpeg"));
-    else if (kind == QLatin1String("missing folder"))
-        program = m_dir->filePath(QStringLiteral("no/such/ffmpeg"));
-    else if (kind == QLatin1String("bare name"))
-        program = QStringLiteral("quenlide-no-such-converter");
-    else if (kind == QLatin1String("folder"))
-        program = m_dir->path();
-    else if (kind == QLatin1String("plain file")) {
-        program = m_dir->filePath(QStringLiteral("ffmpeg"));
-        QVERIFY(writeFile(program, "#!/bin/sh\nexit 0\n"));
-        QVERIFY(::chmod(QFile::encodeName(program).constData(), 0644) == 0);
-    }
+    const QString path = program(m_dir->path());
     QSignalSpy finished(m_runner.get(), &ProcessRunner::finished);
     // No pause before the result: found out inside the call (nothing named), it comes before
     // a timer shorter than the pause, however late the event loop runs.
@@ -136,12 +136,12 @@ void TestProcessRunner::startFailures()
     connect(m_runner.get(), &ProcessRunner::finished, this,
             [&] { withoutPause = shorterThanAPause.isActive(); });
     shorterThanAPause.start(90);
-    QVERIFY(m_runner->RunAndWait(program, {}, 0));
+    QVERIFY(m_runner->RunAndWait(path, {}, 0));
     QVERIFY(finished.isEmpty()); // reported from the event loop, not from inside the call
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.first().first().toInt(), kStartFailedBase + errorNumber);
     QCOMPARE(m_runner->startFailure(), cause);
-    if (kind == QLatin1String("empty"))
+    if (path.isEmpty())
         QVERIFY(withoutPause);
     QVERIFY(m_texts.isEmpty()); // the bar's text untouched
     // The next program that starts leaves no cause behind.
@@ -174,8 +174,9 @@ void TestProcessRunner::pollCounter_data()
     QTest::addColumn<int>("sleepMs");
     QTest::addColumn<int>("lowest");
     QTest::addColumn<int>("highest");
-    QTest::newRow("ends at once") << 0 << 1 << 2;
-    QTest::newRow("about a second") << 1000 << 10 << 12;
+    QTest::addColumn<int>("leastTicks"); // of a 10 ms timer while the program runs
+    QTest::newRow("ends at once") << 0 << 1 << 2 << 0;
+    QTest::newRow("about a second") << 1000 << 10 << 12 << 50;
 }
 
 void TestProcessRunner::pollCounter()
@@ -183,13 +184,20 @@ void TestProcessRunner::pollCounter()
     QFETCH(int, sleepMs);
     QFETCH(int, lowest);
     QFETCH(int, highest);
+    QFETCH(int, leastTicks);
     m_env->set("FAKECONVERTER_SLEEP_MS", QByteArray::number(sleepMs));
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
     QElapsedTimer timer;
     qint64 elapsed = -1;
     connect(m_runner.get(), &ProcessRunner::finished, this, [&] { elapsed = timer.elapsed(); });
     timer.start();
     QCOMPARE(run(), 0);
     QVERIFY2(elapsed >= 100, qPrintable(QString::number(elapsed)));
+    // The timer keeps firing while the program runs: the wait never blocks the thread.
+    QVERIFY2(ticks >= leastTicks, qPrintable(QString::number(ticks)));
     QVERIFY(!m_texts.isEmpty());
     // Every poll shows the next number, with nothing but the text's own blank in between.
     for (int i = 0; i < m_texts.size(); ++i)
@@ -214,19 +222,6 @@ void TestProcessRunner::eachCallCountsFromOne()
     QCOMPARE(finished.size(), 2); // none for the refused call
     QVERIFY(m_texts.size() > first);
     QCOMPARE(m_texts[first], QStringLiteral("Please wait.. 1"));
-}
-
-void TestProcessRunner::windowEventsGoOnWhileWaiting()
-{
-    m_env->set("FAKECONVERTER_SLEEP_MS", "600");
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start();
-    QCOMPARE(run(), 0);
-    // A 10 ms timer keeps firing while the program runs: the wait never blocks the thread.
-    QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
 }
 
 void TestProcessRunner::argumentsArriveUnchanged()

@@ -100,6 +100,9 @@ void clickCheckBox(QCheckBox *box)
 
 Q_DECLARE_METATYPE(SplashEntry)
 
+enum class Ending { None, Close, Signal };
+Q_DECLARE_METATYPE(Ending)
+
 class TestSplashWindow : public QObject {
     Q_OBJECT
 
@@ -114,13 +117,9 @@ private slots:
     void firstFileRule();
     void tickDuringTheWait_data();
     void tickDuringTheWait();
-    void storeFailureKeepsTheStartUpGoing();
-    void hiddenAfterwardsAndNeverShownAgain();
     void waitSleepsBetweenClockReads();
-    void mainWindowShowsSplashBeforeItself();
     void endingDuringTheSplash_data();
     void endingDuringTheSplash();
-    void accessibility();
 
 private:
     QString splashFolder() const { return m_programFolder->path() + QStringLiteral("/Splash"); }
@@ -308,6 +307,15 @@ void TestSplashWindow::showAgainSetting()
     else
         QCOMPARE(m_services->clock.now, qint64(0));
     QVERIFY(!splash.isVisible());
+    // Once per program: asked again, it neither shows nor waits.
+    const qint64 after = m_services->clock.now;
+    QSignalSpy finishedAgain(&splash, &SplashWindow::finished);
+    splash.SplashShow();
+    QTest::qWait(100);
+    QCOMPARE(finishedAgain.size(), 0);
+    QCOMPARE(watcher.shows, shows ? 1 : 0);
+    QVERIFY(!splash.isVisible());
+    QCOMPARE(m_services->clock.now, after);
     // Reading never writes.
     QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored ? value : "absent");
 }
@@ -377,49 +385,81 @@ void TestSplashWindow::firstFileRule()
 
 void TestSplashWindow::tickDuringTheWait_data()
 {
-    QTest::addColumn<int>("clicks");
-    QTest::addColumn<QString>("stored");
+    // `stored`: the setting after each press of the box, then after the splash ("absent": none).
+    QTest::addColumn<bool>("byKey"); // Enter on the box instead of a click
+    QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<QStringList>("stored");
     QTest::addColumn<bool>("nextStartShows");
-    QTest::newRow("ticked") << 1 << "1" << false;
-    QTest::newRow("ticked and cleared") << 2 << "0" << true;
+    QTest::newRow("ticked") << false << false << QStringList{"1"} << false;
+    QTest::newRow("ticked and cleared") << false << false << QStringList{"1", "0"} << true;
+    // The picture is decoration, the box is named by its caption, and Enter presses it.
+    QTest::newRow("Enter") << true << false << QStringList{"1"} << false;
+    // The start-up goes on, and the box does not show a choice that was not stored.
+    QTest::newRow("store fails") << false << true << QStringList{"absent"} << true;
 }
 
 void TestSplashWindow::tickDuringTheWait()
 {
-    QFETCH(int, clicks);
-    QFETCH(QString, stored);
+    QFETCH(bool, byKey);
+    QFETCH(bool, storeFails);
+    QFETCH(QStringList, stored);
     QFETCH(bool, nextStartShows);
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
     const qint64 step = 250;
     m_services->clock.advancePerRead = step;
+    // A config home below an ordinary file cannot be created, even by root.
+    const QString blocker = m_dirs.home() + QStringLiteral("/blocker");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    if (storeFails) {
+        QVERIFY(writeFile(blocker, "x"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
+    }
 
     SplashWindow splash(m_services->context(m_programFolder->path()));
     VisibilityWatcher watcher(&splash, m_services->clock);
-    QStringList storedAfterClick;
-    bool visibleAfterClicks = false;
-    qint64 clickedAt = -1;
+    QStringList problems{QStringLiteral("not looked at")};
+    QStringList storedAfterPress;
+    bool checkedAfterPresses = false;
+    bool visibleAfterPresses = false;
+    qint64 pressedAt = -1;
     DuringWait probe([&] {
-        for (int i = 0; i < clicks; ++i) {
-            clickCheckBox(splash.Check1);
-            storedAfterClick.append(ReadSetting(kShowAgain, QStringLiteral("absent")));
+        problems = accessibilityProblems(&splash);
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (byKey)
+                QTest::keyClick(splash.Check1, Qt::Key_Return);
+            else
+                clickCheckBox(splash.Check1);
+            storedAfterPress.append(ReadSetting(kShowAgain, QStringLiteral("absent")));
         }
-        visibleAfterClicks = splash.isVisible();
-        clickedAt = m_services->clock.now;
+        checkedAfterPresses = splash.Check1->isChecked();
+        visibleAfterPresses = splash.isVisible();
+        pressedAt = m_services->clock.now;
     });
     QElapsedTimer real;
     real.start();
-    QVERIFY(showSplash(splash));
+    const bool ended = showSplash(splash);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QVERIFY(ended);
     QVERIFY(probe.ran);
 
-    QStringList expected{QStringLiteral("1"), QStringLiteral("0")};
-    QCOMPARE(storedAfterClick, expected.mid(0, clicks));
-    QVERIFY(visibleAfterClicks);
-    QVERIFY(clickedAt < 1000);
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(storedAfterPress, stored);
+    QCOMPARE(checkedAfterPresses, stored.constLast() == QLatin1String("1"));
+    QVERIFY(visibleAfterPresses);
+    QVERIFY(pressedAt < 1000);
+    QCOMPARE(watcher.shows, 1);
     // The wait ends at the first clock read at or past four seconds, not earlier and not later.
     const qint64 lastRead = watcher.hiddenAt - step;
     QVERIFY2(lastRead >= 4000 && lastRead < 4000 + step, qPrintable(QString::number(lastRead)));
     QVERIFY2(real.elapsed() < 3000, "the wait must follow the clock seam, not real time");
-    QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored);
+    QCOMPARE(ReadSetting(kShowAgain, QStringLiteral("absent")), stored.constLast());
+    QCOMPARE(m_services->messages.shown.size(), storeFails ? 1 : 0);
+    if (storeFails) {
+        const MessageRequest &box = m_services->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Quenlide"));
+        QCOMPARE(box.icon, MessageIcon::Warning);
+        QVERIFY2(box.text.contains(kShowAgain), qPrintable(box.text));
+    }
 
     FakeServices nextServices;
     nextServices.clock.advancePerRead = 1000;
@@ -427,58 +467,6 @@ void TestSplashWindow::tickDuringTheWait()
     VisibilityWatcher nextWatcher(&next, nextServices.clock);
     QVERIFY(showSplash(next));
     QCOMPARE(nextWatcher.shows, nextStartShows ? 1 : 0);
-}
-
-void TestSplashWindow::storeFailureKeepsTheStartUpGoing()
-{
-    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
-    // A config home below an ordinary file cannot be created, even by root.
-    const QString blocker = m_dirs.home() + QStringLiteral("/blocker");
-    QVERIFY(writeFile(blocker, "x"));
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
-
-    SplashWindow splash(m_services->context(m_programFolder->path()));
-    VisibilityWatcher watcher(&splash, m_services->clock);
-    bool checkedAfter = true;
-    bool visibleAfter = false;
-    DuringWait probe([&] {
-        clickCheckBox(splash.Check1);
-        checkedAfter = splash.Check1->isChecked();
-        visibleAfter = splash.isVisible();
-    });
-    const bool ended = showSplash(splash);
-    qputenv("XDG_CONFIG_HOME", oldConfig);
-    QVERIFY(ended);
-
-    QVERIFY(probe.ran);
-    QCOMPARE(watcher.shows, 1);
-    QVERIFY(visibleAfter);
-    QVERIFY2(!checkedAfter, "the box must not show a choice that was not stored");
-    QCOMPARE(m_services->messages.shown.size(), 1);
-    const MessageRequest &box = m_services->messages.shown.first();
-    QCOMPARE(box.title, QStringLiteral("Quenlide"));
-    QCOMPARE(box.icon, MessageIcon::Warning);
-    QVERIFY2(box.text.contains(kShowAgain), qPrintable(box.text));
-    QVERIFY(watcher.hiddenAt - m_services->clock.advancePerRead >= 4000);
-}
-
-void TestSplashWindow::hiddenAfterwardsAndNeverShownAgain()
-{
-    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
-    SplashWindow splash(m_services->context(m_programFolder->path()));
-    VisibilityWatcher watcher(&splash, m_services->clock);
-    QVERIFY(showSplash(splash));
-    QCOMPARE(watcher.shows, 1);
-    QVERIFY(!splash.isVisible());
-    const qint64 after = m_services->clock.now;
-    QSignalSpy finishedAgain(&splash, &SplashWindow::finished);
-    splash.SplashShow();
-    QTest::qWait(100);
-    QCOMPARE(finishedAgain.size(), 0);
-    QCOMPARE(watcher.shows, 1);
-    QVERIFY(!splash.isVisible());
-    QCOMPARE(m_services->clock.now, after);
 }
 
 void TestSplashWindow::waitSleepsBetweenClockReads()
@@ -501,40 +489,17 @@ void TestSplashWindow::waitSleepsBetweenClockReads()
              qPrintable(QString::number(readsBeforeJump)));
 }
 
-void TestSplashWindow::mainWindowShowsSplashBeforeItself()
-{
-    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
-    MainWindow form(m_services->context(m_programFolder->path()));
-    bool splashVisible = false;
-    bool formVisible = true;
-    DuringWait probe([&] {
-        splashVisible = form.splash() && form.splash()->isVisible();
-        formVisible = form.isVisible();
-    });
-    form.Form_Load();
-    // Form_Load returns while the splash shows; the window shows itself after it.
-    QVERIFY(!form.isVisible());
-    QTRY_VERIFY(form.isVisible());
-    QVERIFY(probe.ran);
-    QVERIFY(splashVisible);
-    QVERIFY(!formVisible);
-    QVERIFY(m_services->clock.now >= 4000);
-    QVERIFY(form.splash() && !form.splash()->isVisible());
-    // The rest of the start-up ran with it.
-    QCOMPARE(form.inputList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-             QStringLiteral(" WMV File(s)"));
-}
-
 void TestSplashWindow::endingDuringTheSplash_data()
 {
-    QTest::addColumn<bool>("bySignal");
-    QTest::newRow("main window closed") << false;
-    QTest::newRow("end signal") << true;
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("not ended") << Ending::None;
+    QTest::newRow("main window closed") << Ending::Close;
+    QTest::newRow("end signal") << Ending::Signal;
 }
 
 void TestSplashWindow::endingDuringTheSplash()
 {
-    QFETCH(bool, bySignal);
+    QFETCH(Ending, ending);
     QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(40, 30)));
     QVERIFY(writeFile(m_programFolder->filePath(QStringLiteral("named.wmv")), "x"));
     // The fake clock stands still: the splash would stay up for good.
@@ -546,9 +511,20 @@ void TestSplashWindow::endingDuringTheSplash()
     QSignalSpy ended(&form, &MainWindow::programEndRequested);
     form.setStartupFiles({m_programFolder->filePath(QStringLiteral("named.wmv"))});
     form.Form_Load();
+    // Form_Load returns while the splash shows; the window shows itself after it.
     QVERIFY(form.splash()->isVisible());
-
-    if (bySignal)
+    QVERIFY(!form.isVisible());
+    if (ending == Ending::None) {
+        m_services->clock.now += 10000;
+        QTRY_VERIFY(form.isVisible());
+        QVERIFY(!form.splash()->isVisible());
+        // The rest of the start-up ran with it.
+        QCOMPARE(form.inputList().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral(" WMV File(s)"));
+        QCOMPARE(form.inputList().count(), 1);
+        return;
+    }
+    if (ending == Ending::Signal)
         ::raise(SIGTERM);
     else
         form.close();
@@ -560,24 +536,6 @@ void TestSplashWindow::endingDuringTheSplash()
     QVERIFY(!form.isVisible());
     QVERIFY(!form.splash()->isVisible());
     QCOMPARE(form.inputList().count(), 0);
-}
-
-void TestSplashWindow::accessibility()
-{
-    // The picture is decoration, the box is named by its caption, and Enter presses it.
-    QVERIFY(addPicture(QStringLiteral("splash.png"), QSize(400, 300)));
-    SplashWindow splash(m_services->context(m_programFolder->path()));
-    QStringList problems{QStringLiteral("not looked at")};
-    QString stored;
-    DuringWait probe([&] {
-        problems = accessibilityProblems(&splash);
-        QTest::keyClick(splash.Check1, Qt::Key_Return);
-        stored = ReadSetting(kShowAgain, QStringLiteral("absent"));
-    });
-    QVERIFY(showSplash(splash));
-    QVERIFY(probe.ran);
-    QCOMPARE(problems, QStringList());
-    QCOMPARE(stored, QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestSplashWindow)

@@ -24,7 +24,6 @@ private slots:
     void privateFolderIsMadeOwnerOnly();
     void untrustworthyFolderIsNotUsed_data();
     void untrustworthyFolderIsNotUsed();
-    void missingBaseGivesNothing();
     void leftoversOfEndedInstancesAreReclaimed_data();
     void leftoversOfEndedInstancesAreReclaimed();
     void leftoversBeyondRunFolders_data();
@@ -81,6 +80,9 @@ void TestWorkFolder::privateFolderIsMadeOwnerOnly()
     QVERIFY(writeFile(expected + QStringLiteral("/kept"), "x"));
     QCOMPARE(privateFolder(base.path() + QLatin1Char('/')), expected);
     QVERIFY(QFileInfo::exists(expected + QStringLiteral("/kept")));
+    // A base that is missing gives nothing.
+    QCOMPARE(privateFolder(base.filePath(QStringLiteral("gone"))), QString());
+    QCOMPARE(RunFolder(base.filePath(QStringLiteral("gone"))).path(), QString());
 }
 
 void TestWorkFolder::untrustworthyFolderIsNotUsed_data()
@@ -134,13 +136,6 @@ void TestWorkFolder::untrustworthyFolderIsNotUsed()
     QVERIFY(again.path() != folder);
     area.reset();
     QVERIFY(!QFileInfo::exists(folder));
-}
-
-void TestWorkFolder::missingBaseGivesNothing()
-{
-    QTemporaryDir base;
-    QCOMPARE(privateFolder(base.filePath(QStringLiteral("gone"))), QString());
-    QCOMPARE(RunFolder(base.filePath(QStringLiteral("gone"))).path(), QString());
 }
 
 void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed_data()
@@ -227,9 +222,7 @@ void TestWorkFolder::leftoversOfEndedInstancesAreReclaimed()
     if (!reclaimed && left != QLatin1String("link"))
         QVERIFY(QFileInfo::exists(work));
     // Links were neither followed nor was anything reached through them removed.
-    QFile kept(precious);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    QCOMPARE(contents(precious), QByteArray("keep me"));
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList({"lock", "precious"}));
 
     // Each instance removes its own folder when it ends in order.
@@ -274,7 +267,6 @@ void TestWorkFolder::leftoversBeyondRunFolders()
         other.waitForFinished();
     });
     const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-    QStringList elsewhereBefore = names(elsewhere.path());
     QStringList candidates;
     if (left.endsWith(QLatin1String("fallback"))) {
         // With a link planted for the private folder, instances fall back to folders beside it;
@@ -282,7 +274,6 @@ void TestWorkFolder::leftoversBeyondRunFolders()
         QVERIFY(QFile::link(elsewhere.path(), own));
         QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("tvorin11111111.mp4")), "keep"));
         QVERIFY(QDir().mkdir(elsewhere.filePath(QStringLiteral("run-0-abcdef"))));
-        elsewhereBefore = names(elsewhere.path());
         other.start(testBinaryDir() + QStringLiteral("/workareaholder"), {base.path()});
         QVERIFY(other.waitForReadyRead(10000));
         candidates << QFile::decodeName(other.readLine().trimmed());
@@ -331,6 +322,7 @@ void TestWorkFolder::leftoversBeyondRunFolders()
         const timespec times[2] = {aMinuteAgo, aMinuteAgo};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(candidates[0]).constData(), times, 0) == 0);
     }
+    const QStringList elsewhereBefore = names(elsewhere.path());
 
     reclaimLeftovers(base.path(), program);
     for (const QString &candidate : std::as_const(candidates))
