@@ -9,7 +9,6 @@ class TestErrorReport : public QObject {
 private slots:
     void text_data();
     void text();
-    void boxTitleAndIcon();
     void failingStepsEachReportAndTheHandlerGoesOn();
     void failedTestEntersTheGuardedBranch();
 };
@@ -46,17 +45,6 @@ void TestErrorReport::text()
     QCOMPARE(errorReportText(label, line, description), expected);
 }
 
-void TestErrorReport::boxTitleAndIcon()
-{
-    FakeMessageBoxes boxes;
-    ReportError(boxes, nullptr, handlerLabel(QStringLiteral("Form1"), QStringLiteral("X")), 102,
-                QStringLiteral("oops"));
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Application Error"));
-    QCOMPARE(boxes.shown[0].icon, MessageIcon::Warning);
-    QCOMPARE(boxes.shown[0].buttons, MessageButtons::Ok);
-}
-
 void TestErrorReport::failingStepsEachReportAndTheHandlerGoesOn()
 {
     FakeMessageBoxes boxes;
@@ -79,6 +67,11 @@ void TestErrorReport::failingStepsEachReportAndTheHandlerGoesOn()
     QVERIFY(texts[1].contains(QStringLiteral("at line 104")));
     QVERIFY(texts[2].startsWith(QStringLiteral("\r\n")));
     QVERIFY(texts[2].contains(QStringLiteral("at line 106")));
+    for (const MessageRequest &box : std::as_const(boxes.shown)) {
+        QCOMPARE(box.title, QStringLiteral("Application Error"));
+        QCOMPARE(box.icon, MessageIcon::Warning);
+        QCOMPARE(box.buttons, MessageButtons::Ok);
+    }
 }
 
 void TestErrorReport::failedTestEntersTheGuardedBranch()

@@ -16,7 +16,7 @@
 enum class PathRule { FileName, StripExtension, RepairRootSeparator };
 Q_DECLARE_METATYPE(PathRule)
 // What a path names, for the questions asked of it.
-enum class Entry { File, HiddenFile, Folder, Missing, NoPath };
+enum class Entry { File, HiddenFile, Folder, Missing, NoPath, SparseFile };
 Q_DECLARE_METATYPE(Entry)
 
 class TestFileUtil : public QObject {
@@ -27,8 +27,6 @@ private slots:
     void pathRules();
     void fileQueries_data();
     void fileQueries();
-    void fileSizeBeyondFourGiB();
-    void deleteFileQuietly();
     void desktopPathEndsInOneSeparator();
     void systemErrorNamesTheCause_data();
     void systemErrorNamesTheCause();
@@ -92,6 +90,9 @@ void TestFileUtil::fileQueries_data()
     QTest::newRow("folder") << Entry::Folder << QByteArray() << true << false << qint64(0);
     QTest::newRow("missing") << Entry::Missing << QByteArray() << false << false << qint64(0);
     QTest::newRow("no path") << Entry::NoPath << QByteArray() << false << false << qint64(0);
+    // A large converted file must never read as empty: the low 32 bits of 4 GiB are all zero.
+    QTest::newRow("4 GiB") << Entry::SparseFile << QByteArray() << true << true
+                           << (qint64(4) << 30);
 }
 
 void TestFileUtil::fileQueries()
@@ -102,38 +103,21 @@ void TestFileUtil::fileQueries()
     QFETCH(bool, ordinary);
     QFETCH(qint64, size);
     QTemporaryDir dir;
-    const QString entryNames[] = {"o.cjs", ".hidden", "folder.cjs", "missing"};
+    const QString entryNames[] = {"o.cjs", ".hidden", "folder.cjs", "missing", "", "big.mp4"};
     const QString path = entry == Entry::NoPath ? QString() : dir.filePath(entryNames[int(entry)]);
     if (entry == Entry::File || entry == Entry::HiddenFile)
         QVERIFY(writeFile(path, content));
     else if (entry == Entry::Folder)
         QVERIFY(QDir().mkdir(path));
+    else if (entry == Entry::SparseFile) // costs no disk
+        QVERIFY(writeFile(path, {}) && QFile::resize(path, size));
     QCOMPARE(FileExists(path), exists);
     QCOMPARE(isOrdinaryFile(path), ordinary);
     QCOMPARE(GetFileSizeBytes(path), size);
-}
-
-void TestFileUtil::fileSizeBeyondFourGiB()
-{
-    // A large converted file must never read as empty; a sparse file costs no disk.
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("big.mp4")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const qint64 size = (qint64(4) << 30) + 0; // exactly 4 GiB: low 32 bits are all zero
-    QVERIFY(file.resize(size));
-    file.close();
-    QCOMPARE(GetFileSizeBytes(file.fileName()), size);
-}
-
-void TestFileUtil::deleteFileQuietly()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("w.mp4"));
-    QVERIFY(writeFile(file, "data"));
-    DeleteFileQuietly(file);
-    QVERIFY(!QFile::exists(file));
-    DeleteFileQuietly(file); // already gone: nothing happens
-    DeleteFileQuietly(QString());
+    // Removes files only, and twice or with no path says nothing.
+    DeleteFileQuietly(path);
+    DeleteFileQuietly(path);
+    QCOMPARE(FileExists(path), entry == Entry::Folder);
     QVERIFY(QDir(dir.path()).exists());
 }
 

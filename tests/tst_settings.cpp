@@ -16,7 +16,6 @@ private slots:
     void absentKeyGivesDefault();
     void writtenValueReadsBack_data();
     void writtenValueReadsBack();
-    void laterWriteReplaces();
     void storedUnderApplicationAndSection();
     void valuesSurviveTheProcess();
     void unwritableStoreThrows();
@@ -60,15 +59,9 @@ void TestSettings::writtenValueReadsBack()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
+    WriteSetting(key, QStringLiteral("earlier")); // a later write replaces it
     WriteSetting(key, value);
     QCOMPARE(ReadSetting(key, QStringLiteral("default")), value);
-}
-
-void TestSettings::laterWriteReplaces()
-{
-    WriteSetting(QStringLiteral("ShowAgain"), QStringLiteral("1"));
-    WriteSetting(QStringLiteral("ShowAgain"), QStringLiteral("0"));
-    QCOMPARE(ReadSetting(QStringLiteral("ShowAgain"), 7), QStringLiteral("0"));
 }
 
 void TestSettings::storedUnderApplicationAndSection()
