@@ -89,7 +89,6 @@ private slots:
     void workFolderFromTheEnvironment();
     void closingStopsTheConverter_data();
     void closingStopsTheConverter();
-    void killedProgramLeavesNoConverter();
     void resultsOfAnEndedInstance_data();
     void resultsOfAnEndedInstance();
     void secondStartDoesNothing();
@@ -107,28 +106,84 @@ private slots:
     void leftoversGoAtStartAndEnd();
 
 private:
-    QString source(const QString &name);
-    // Writes each source and adds it to the list; their paths.
-    QStringList addSources(const QStringList &names);
-    QString workFolder() const;
+    // Writes `content` to each source (none when it is null) and adds it to the list; their paths.
+    QString source(const QString &name, const QByteArray &content = kVideoBytes)
+    {
+        const QString path = m_files->filePath(name);
+        if (!content.isNull())
+            writeFile(path, content);
+        return path;
+    }
+    QStringList addSources(const QStringList &names, const QByteArray &content = kVideoBytes)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << source(name, content);
+            m_form->inputList().AddInputFile(paths.last());
+        }
+        return paths;
+    }
+    QString workFolder() const
+    {
+        return m_temp->filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
+    }
     // This program run's own folder inside the work folder.
-    QString runFolder() const;
+    QString runFolder() const
+    {
+        const QStringList runs =
+            QDir(workFolder()).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+        return runs.size() == 1 ? workFolder() + QLatin1Char('/') + runs.first() : QString();
+    }
     // Work files anywhere in the work folder.
-    QStringList workFiles() const;
+    QStringList workFiles() const
+    {
+        QStringList names;
+        QDirIterator it(workFolder(), {QStringLiteral("tvorin*")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names.append(it.next());
+        return names;
+    }
     QList<QList<QByteArray>> calls() const { return readConverterLog(m_log); }
-    QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const;
+    QList<QByteArray> expectedArgv(const QString &sourcePath, const QString &workPath) const
+    {
+        return encodedArgv(m_program->filePath(QStringLiteral("ffmpeg")),
+                           {"-i", sourcePath, "-b", "600", "-vcodec", "mpeg4", "-ab", "128",
+                            "-acodec", "aac", workPath});
+    }
     QString logPath() const
     {
         return m_dirs.stateHome() + QStringLiteral("/quenlide/last-run.log");
     }
     // The details of a run's closing box: each failed source and its cause, then the log.
-    QString details(const QList<std::pair<QString, QString>> &failures) const;
+    QString details(const QList<std::pair<QString, QString>> &failures) const
+    {
+        QString text;
+        for (const auto &[path, cause] : failures)
+            text += path + QStringLiteral(": ") + cause + QLatin1Char('\n');
+        return text + QStringLiteral("\nWhat the converter said is in ") + logPath() + '.';
+    }
     // Takes away what the run needs or the library the sandbox refuses, fills the cause in and
     // expects the warning, once.
     void expectRunWarning(RunHindrance hindrance, QString &cause);
     // "Start Converting", then the run's end.
-    void start();
-    // The display names in the results list.
+    void start()
+    {
+        m_form->PushButton2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
+    }
+    // The one box shown, always with the program's title and an OK button.
+    void expectBox(const QString &text, const QString &details, QWidget *parent,
+                   MessageIcon icon = MessageIcon::Warning) const
+    {
+        QCOMPARE(m_services->messages.texts(), QStringList{text});
+        const MessageRequest &box = m_services->messages.shown.first();
+        QCOMPARE(box.parent, parent);
+        QCOMPARE(box.icon, icon);
+        QCOMPARE(box.title, QStringLiteral("Quenlide"));
+        QCOMPARE(box.buttons, MessageButtons::Ok);
+        QCOMPARE(box.details, details);
+    }
     QStringList resultNames() const
     {
         QStringList names;
@@ -160,8 +215,7 @@ void TestBatchRun::init()
     m_files = std::make_unique<QTemporaryDir>();
     QVERIFY(installFakeConverter(m_program->path()));
     m_env = std::make_unique<ScopedEnv>();
-    const QStringList names = QProcessEnvironment::systemEnvironment().keys();
-    for (const QString &name : names) {
+    for (const QString &name : QProcessEnvironment::systemEnvironment().keys()) {
         if (name.toLower() == QLatin1String("temp"))
             m_env->unset(name.toLocal8Bit().constData());
     }
@@ -188,80 +242,15 @@ void TestBatchRun::cleanup()
     m_program.reset();
 }
 
-void TestBatchRun::start()
-{
-    m_form->PushButton2->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
-}
-
-QString TestBatchRun::source(const QString &name)
-{
-    const QString path = m_files->filePath(name);
-    writeFile(path, kVideoBytes);
-    return path;
-}
-
-QStringList TestBatchRun::addSources(const QStringList &names)
-{
-    QStringList paths;
-    for (const QString &name : names) {
-        paths << source(name);
-        m_form->inputList().AddInputFile(paths.last());
-    }
-    return paths;
-}
-
-QString TestBatchRun::workFolder() const
-{
-    return m_temp->filePath(QStringLiteral("quenlide-") + QString::number(::geteuid()));
-}
-
-QString TestBatchRun::runFolder() const
-{
-    const QStringList runs = QDir(workFolder()).entryList({QStringLiteral("run-*")}, QDir::Dirs);
-    return runs.size() == 1 ? workFolder() + QLatin1Char('/') + runs.first() : QString();
-}
-
-QStringList TestBatchRun::workFiles() const
-{
-    QStringList names;
-    QDirIterator it(workFolder(), {QStringLiteral("tvorin*")}, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names.append(it.next());
-    return names;
-}
-
-QList<QByteArray> TestBatchRun::expectedArgv(const QString &sourcePath,
-                                             const QString &workPath) const
-{
-    return encodedArgv(m_program->filePath(QStringLiteral("ffmpeg")),
-                       {"-i", sourcePath, "-b", "600", "-vcodec", "mpeg4", "-ab", "128", "-acodec",
-                        "aac", workPath});
-}
-
-QString TestBatchRun::details(const QList<std::pair<QString, QString>> &failures) const
-{
-    QString text;
-    for (const auto &[path, cause] : failures)
-        text += path + QStringLiteral(": ") + cause + QLatin1Char('\n');
-    return text + QStringLiteral("\nWhat the converter said is in ") + logPath() + QLatin1Char('.');
-}
-
 void TestBatchRun::displayNames_data()
 {
     QTest::addColumn<QString>("sourcePath");
     QTest::addColumn<QString>("displayName");
-    QTest::newRow("plain") << "/v/clip.wmv"
-                           << "clip.mp4";
-    QTest::newRow("two dots") << "/v/a.b.wmv"
-                              << "a.b.mp4";
-    QTest::newRow("dotted folder") << "/v.x/party.final.wmv"
-                                   << "party.final.mp4";
-    QTest::newRow("no extension") << "/v/noext"
-                                  << "noext.mp4";
-    QTest::newRow("hidden") << "/v/.h.wmv"
-                            << ".h.mp4";
+    QTest::newRow("plain") << QString("/v/clip.wmv") << QString("clip.mp4");
+    QTest::newRow("two dots") << QString("/v/a.b.wmv") << QString("a.b.mp4");
+    QTest::newRow("dotted folder") << QString("/v.x/party.final.wmv") << QString("party.final.mp4");
+    QTest::newRow("no extension") << QString("/v/noext") << QString("noext.mp4");
+    QTest::newRow("hidden") << QString("/v/.h.wmv") << QString(".h.mp4");
 }
 
 void TestBatchRun::displayNames()
@@ -308,9 +297,8 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
     addSources({"a.wmv"});
     start();
     QCOMPARE(m_form->resultsWindow()->mColMP4Files().size(), 1);
-    m_services->random.values = {0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999};
-    for (int i = 0; i < 8; ++i)
-        m_services->random.values.append(0.9999999);
+    m_services->random.values =
+        QList<double>{0.0, 0.12, 0.25, 0.37, 0.5, 0.62, 0.75, 0.999} + QList<double>(8, 0.9999999);
     m_services->random.seeds = 0;
     const QString taken = runFolder() + QStringLiteral("/tvorin12345679.mp4");
     QVERIFY(writeFile(taken, "someone else's"));
@@ -320,9 +308,7 @@ void TestBatchRun::workNamesAreRedrawnWhileTaken()
              QStringList{runFolder() + QStringLiteral("/tvorin99999999.mp4")});
     // The first run's result is no namesake of the second's.
     QCOMPARE(resultNames(), QStringList{"a.mp4"});
-    QFile planted(taken);
-    QVERIFY(planted.open(QIODevice::ReadOnly));
-    QCOMPARE(planted.readAll(), QByteArray("someone else's"));
+    QCOMPARE(contents(taken), QByteArray("someone else's"));
 }
 
 void TestBatchRun::walkEndingDuringTheRunLeavesItsHourglass()
@@ -349,9 +335,8 @@ void TestBatchRun::walkEndingDuringTheRunLeavesItsHourglass()
 
 void TestBatchRun::firstSourceMissing()
 {
-    const QString gone = m_files->filePath(QStringLiteral("gone.wmv"));
-    m_form->inputList().AddInputFile(gone);
-    m_form->inputList().AddInputFile(source(QStringLiteral("second.wmv")));
+    const QString gone = addSources({"gone.wmv"}, QByteArray()).first();
+    addSources({"second.wmv"});
     bool resultsShown = false;
     m_services->messages.onShow = [&](const MessageRequest &) {
         resultsShown = m_form->resultsWindow()->isVisible() && !m_form->isVisible();
@@ -359,16 +344,12 @@ void TestBatchRun::firstSourceMissing()
     start();
     QVERIFY(resultsShown);
     // Over the results, the one that is missing from them, and why.
-    QCOMPARE(m_services->messages.texts(), QStringList{"1 of 2 files could not be converted."});
-    const MessageRequest &box = m_services->messages.shown.first();
-    QCOMPARE(box.parent, m_form->resultsWindow());
-    QCOMPARE(box.title, QStringLiteral("Quenlide"));
-    QCOMPARE(box.details, details({{gone, "the converter failed with exit code 1"}}));
+    expectBox("1 of 2 files could not be converted.",
+              details({{gone, "the converter failed with exit code 1"}}), m_form->resultsWindow());
     const auto log = calls();
     QCOMPARE(log.size(), 2); // the converter ran for both
     ResultsWindow *resultsWindow = m_form->resultsWindow();
-    QCOMPARE(resultsWindow->results().count(), 1);
-    QCOMPARE(resultsWindow->results().displayName(0), QStringLiteral("second.mp4"));
+    QCOMPARE(resultNames(), QStringList{"second.mp4"});
     QCOMPARE(resultsWindow->mColMP4Files(), QStringList{QFile::decodeName(log[1].last())});
     QCOMPARE(resultsWindow->WindowsMediaPlayer1->URL(), resultsWindow->mColMP4Files().first());
     QVERIFY(resultsWindow->isVisible());
@@ -456,21 +437,11 @@ void TestBatchRun::failedConversions()
     m_env->set("FAKECONVERTER_STDERR", said);
     if (hindrance != RunHindrance::Nothing)
         expectRunWarning(hindrance, cause);
-    QStringList sources;
-    for (const char *name : {"a.wmv", "b.wmv"}) {
-        sources << m_files->filePath(QLatin1String(name));
-        if (!content.isNull())
-            QVERIFY(writeFile(sources.last(), content));
-        m_form->inputList().AddInputFile(sources.last());
-    }
+    const QStringList sources = addSources({"a.wmv", "b.wmv"}, content);
     start();
     QCOMPARE(calls().size(), converterCalls);
-    QCOMPARE(m_services->messages.texts(), QStringList{"Failed to convert."});
-    const MessageRequest &box = m_services->messages.shown.first();
-    QCOMPARE(box.icon, MessageIcon::Warning);
-    QCOMPARE(box.title, QStringLiteral("Quenlide"));
-    QCOMPARE(box.buttons, MessageButtons::Ok);
-    QCOMPARE(box.details, details({{sources[0], cause}, {sources[1], cause}}));
+    expectBox("Failed to convert.", details({{sources[0], cause}, {sources[1], cause}}),
+              m_form.get());
     // The log holds what the converter said of each, however much it said.
     const QByteArray log = contents(logPath());
     for (const QString &path : sources) {
@@ -494,9 +465,8 @@ void TestBatchRun::expectRunWarning(RunHindrance hindrance, QString &cause)
 {
     QString warning;
     if (hindrance >= RunHindrance::LibraryRefused) {
-        const QString library = hindrance == RunHindrance::LibraryRefused
-                                    ? QStringLiteral("libavcodec.so.59")
-                                    : QStringLiteral("libfakecodec.so");
+        const QString library =
+            hindrance == RunHindrance::LibraryRefused ? "libavcodec.so.59" : "libfakecodec.so";
         if (hindrance == RunHindrance::LibraryOutside) {
             const QString elsewhere = m_files->filePath(QStringLiteral("elsewhere"));
             QVERIFY(installConverterTree(QStringLiteral("bin"), elsewhere));
@@ -536,11 +506,7 @@ void TestBatchRun::emptyListKeepsEarlierResults()
     m_form->show();
     m_form->PushButton6->click();
     start();
-    QCOMPARE(m_services->messages.texts(), QStringList{"No files added."});
-    const MessageRequest &box = m_services->messages.shown.first();
-    QCOMPARE(box.icon, MessageIcon::None);
-    QCOMPARE(box.title, QStringLiteral("Quenlide"));
-    QCOMPARE(box.buttons, MessageButtons::Ok);
+    expectBox("No files added.", QString(), m_form.get(), MessageIcon::None);
     QCOMPARE(calls().size(), 1);
     QCOMPARE(m_form->resultsWindow()->mColMP4Files(), earlier);
     QCOMPARE(m_form->resultsWindow()->results().count(), 1);
@@ -628,30 +594,27 @@ void TestBatchRun::progressWithinAFile_data()
     QTest::addColumn<QByteArray>("failing");
     QTest::addColumn<QByteArray>("secondSaid");
     QTest::addColumn<QStringList>("details");
+    const auto row = [](const char *tag, qint64 msPerRead, const QByteArray &failing,
+                        const QByteArray &secondSaid, const QStringList &details) {
+        QTest::newRow(tag) << msPerRead << failing << secondSaid << details;
+    };
     // 40 % of a half after a minute: 4 minutes to go; a half after 90 s; 70 % after 2 minutes.
-    QTest::newRow("two alike") << qint64(30000) << QByteArray() << QByteArray()
-                               << QStringList({"File 1 of 2",
-                                               "File 1 of 2, 40 %, about 4 minutes left",
-                                               "File 2 of 2, about 2 minutes left",
-                                               "File 2 of 2, 40 %, less than a minute left"});
-    QTest::newRow("the second declares no duration")
-        << qint64(30000) << QByteArray() << QByteArray("frame=  1 time=00:08:00.00 speed=1x\r")
-        << QStringList({"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left",
-                        "File 2 of 2, about 2 minutes left"});
+    row("two alike", 30000, {}, {},
+        {"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left",
+         "File 2 of 2, about 2 minutes left", "File 2 of 2, 40 %, less than a minute left"});
+    row("the second declares no duration", 30000, {}, "frame=  1 time=00:08:00.00 speed=1x\r",
+        {"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left",
+         "File 2 of 2, about 2 minutes left"});
     // Nothing is estimated within the first five seconds.
-    QTest::newRow("within five seconds")
-        << qint64(1000) << QByteArray() << QByteArray()
-        << QStringList({"File 1 of 2", "File 1 of 2, 40 %", "File 2 of 2", "File 2 of 2, 40 %"});
+    row("within five seconds", 1000, {}, {},
+        {"File 1 of 2", "File 1 of 2, 40 %", "File 2 of 2", "File 2 of 2, 40 %"});
     // A failed file needs no more time: 40 % of the one left after 2 minutes.
-    QTest::newRow("the first fails")
-        << qint64(30000) << QByteArray("a.wmv") << QByteArray()
-        << QStringList({"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left", "File 2 of 2",
-                        "File 2 of 2, 40 %, about 3 minutes left"});
-    QTest::newRow("past an hour") << qint64(600000) << QByteArray() << QByteArray()
-                                  << QStringList({"File 1 of 2",
-                                                  "File 1 of 2, 40 %, about 80 minutes left",
-                                                  "File 2 of 2, about 30 minutes left",
-                                                  "File 2 of 2, 40 %, about 17 minutes left"});
+    row("the first fails", 30000, "a.wmv", {},
+        {"File 1 of 2", "File 1 of 2, 40 %, about 4 minutes left", "File 2 of 2",
+         "File 2 of 2, 40 %, about 3 minutes left"});
+    row("past an hour", 600000, {}, {},
+        {"File 1 of 2", "File 1 of 2, 40 %, about 80 minutes left",
+         "File 2 of 2, about 30 minutes left", "File 2 of 2, 40 %, about 17 minutes left"});
 }
 
 void TestBatchRun::progressWithinAFile()
@@ -724,9 +687,7 @@ void TestBatchRun::partialConversionsAreTold()
     QFETCH(QByteArray, said);
     QFETCH(QString, shortfall);
     m_env->set("FAKECONVERTER_STDERR", said);
-    const QString path = m_files->filePath(QStringLiteral("cut.wmv"));
-    QVERIFY(writeFile(path, content));
-    m_form->inputList().AddInputFile(path);
+    const QString path = addSources({"cut.wmv"}, content).first();
     start();
     // Kept all the same: it is all the source holds.
     const ResultsModel &results = m_form->resultsWindow()->results();
@@ -740,9 +701,8 @@ void TestBatchRun::partialConversionsAreTold()
         QVERIFY(described.isEmpty());
         return;
     }
-    QCOMPARE(m_services->messages.texts(),
-             QStringList{"1 of 1 files were converted only in part."});
-    QCOMPARE(m_services->messages.shown.first().details, details({{path, shortfall}}));
+    expectBox("1 of 1 files were converted only in part.", details({{path, shortfall}}),
+              m_form->resultsWindow());
     QCOMPARE(described, "Converted only in part: " + shortfall);
     QCOMPARE(rowState, "Converted only in part: " + shortfall);
     QVERIFY(contents(logPath()).contains("  only in part: " + shortfall.toUtf8() + "\n"));
@@ -753,15 +713,13 @@ void TestBatchRun::logThatCannotBeWritten()
     // Where the log would go is a file: the run goes on all the same and names no log.
     QVERIFY(QDir(m_dirs.stateHome() + QStringLiteral("/quenlide")).removeRecursively());
     QVERIFY(writeFile(m_dirs.stateHome() + QStringLiteral("/quenlide"), "in the way"));
-    const QString text = m_files->filePath(QStringLiteral("notes.wmv"));
-    QVERIFY(writeFile(text, "just words\n"));
-    m_form->inputList().AddInputFile(text);
+    const QString text = addSources({"notes.wmv"}, "just words\n").first();
     addSources({"a.wmv"});
     start();
     QCOMPARE(m_form->resultsWindow()->results().count(), 1);
-    QCOMPARE(m_services->messages.texts(), QStringList{"1 of 2 files could not be converted."});
-    QCOMPARE(m_services->messages.shown.first().details,
-             text + QStringLiteral(": not a video: the file holds plain text"));
+    expectBox("1 of 2 files could not be converted.",
+              text + QStringLiteral(": not a video: the file holds plain text"),
+              m_form->resultsWindow());
     QVERIFY(QFile::remove(m_dirs.stateHome() + QStringLiteral("/quenlide")));
 }
 
@@ -880,7 +838,6 @@ void TestBatchRun::closingStopsTheConverter()
     qint64 closeReturnedAfter = -1;
     QString runFolderBefore;
     QTimer trigger;
-    trigger.setInterval(20);
     connect(&trigger, &QTimer::timeout, this, [&] {
         // Once the first result is finished and the second converter has begun writing.
         if (calls().size() < 2 || workFiles().size() < 2)
@@ -898,7 +855,7 @@ void TestBatchRun::closingStopsTheConverter()
                                                      : SIGINT);
         closeReturnedAfter = timer.elapsed();
     });
-    trigger.start();
+    trigger.start(20);
     m_form->PushButton2->click();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, withinMs + 5000);
     QVERIFY2(endedAfter < withinMs, qPrintable(QString::number(endedAfter)));
@@ -934,30 +891,6 @@ void TestBatchRun::closingStopsTheConverter()
     QVERIFY(!m_form->batchRun().isActive());
 }
 
-void TestBatchRun::killedProgramLeavesNoConverter()
-{
-    // A SIGKILL leaves no time for any clean-up: the converter must end on its own.
-    const QString pidFile = m_files->filePath(QStringLiteral("pid"));
-    const InheritedFile pidWriter(pidFile);
-    m_env->set("FAKECONVERTER_PIDFILE", pidWriter.variable());
-    m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
-    QProcess program;
-    program.start(testBinaryDir() + QStringLiteral("/conversionrun"),
-                  {QStringLiteral("--pass-descriptor"), QString::number(pidWriter.fd()),
-                   m_program->path(), source(QStringLiteral("a.wmv"))});
-    QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(pidFrom(pidFile) > 0, 20000);
-    const pid_t converter = pidFrom(pidFile);
-    const auto noOrphan = qScopeGuard([converter] {
-        if (!processGone(converter))
-            ::kill(converter, SIGKILL);
-    });
-    QVERIFY(!processGone(converter));
-    program.kill();
-    QVERIFY(program.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(processGone(converter), 1000);
-}
-
 void TestBatchRun::resultsOfAnEndedInstance_data()
 {
     QTest::addColumn<int>("signalNumber"); // that ends the instance during its third file
@@ -984,19 +917,29 @@ void TestBatchRun::resultsOfAnEndedInstance()
     // Two files converted, the third under way when the instance ends.
     m_env->set("FAKECONVERTER_SLEEP_MS", "30000");
     m_env->set("FAKECONVERTER_SLEEP_FOR", "c.wmv");
-    QStringList sources;
-    for (const char *name : {"a.wmv", "b.wmv", "c.wmv"})
-        sources << source(QLatin1String(name));
+    const QString pidFile = m_files->filePath(QStringLiteral("pid"));
+    const InheritedFile pidWriter(pidFile);
+    m_env->set("FAKECONVERTER_PIDFILE", pidWriter.variable());
+    const QStringList sources{source("a.wmv"), source("b.wmv"), source("c.wmv")};
     QProcess instance;
     instance.start(testBinaryDir() + QStringLiteral("/conversionrun"),
                    QStringList{"--keep-on-term", "--pass-descriptor",
-                               QString::number(m_logFile->fd()), m_program->path()} +
+                               QString::number(m_logFile->fd()), "--pass-descriptor",
+                               QString::number(pidWriter.fd()), m_program->path()} +
                        sources);
     QTRY_VERIFY_WITH_TIMEOUT(calls().size() == 3 && workFiles().size() == 3, 20000);
+    const pid_t converter = pidFrom(pidFile);
+    const auto noOrphan = qScopeGuard([converter] {
+        if (!processGone(converter))
+            ::kill(converter, SIGKILL);
+    });
+    QVERIFY(!processGone(converter));
     // Its record is written off its window's thread: once it tells the two results.
     QTRY_VERIFY(readRunRecord(runFolder()).value_or(RunRecord()).results() == 2);
     ::kill(pid_t(instance.processId()), signalNumber);
     QVERIFY(instance.waitForFinished());
+    // A SIGKILL leaves no time for any clean-up: the converter must end on its own.
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(converter), 1000);
     const QString folder = runFolder();
     // The one cut short goes, or stays for the next start to remove.
     QTRY_COMPARE_WITH_TIMEOUT(workFiles().size(), signalNumber == SIGKILL ? 3 : 2, 5000);
@@ -1075,7 +1018,6 @@ void TestBatchRun::secondStartDoesNothing()
     QCOMPARE(calls().size(), 1);
     QCOMPARE(m_form->resultsWindow()->results().count(), 1);
     QVERIFY(m_services->messages.shown.isEmpty());
-    QVERIFY(!m_form->batchRun().isActive());
 }
 
 void TestBatchRun::progressFollowsTheRows_data()
@@ -1136,25 +1078,22 @@ void TestBatchRun::progressFollowsTheRows()
                 list.AddInputFile(source(name));
         });
     });
-    QSignalSpy values(m_form->ProgressBar1, &QProgressBar::valueChanged);
+    QList<int> seen;
+    connect(m_form->ProgressBar1, &QProgressBar::valueChanged, [&](int value) { seen << value; });
     QList<int> pointers;
     QStringList texts;
     QTimer sampler;
-    sampler.setInterval(25);
     connect(&sampler, &QTimer::timeout, [&] {
         pointers.append(m_form->pointerValue());
         texts.append(m_form->ProgressBar1->text());
     });
-    sampler.start();
+    sampler.start(25);
     connect(&m_form->batchRun(), &BatchRun::finished, &sampler, &QTimer::stop);
     m_form->PushButton2->click();
     // The click returns at once; the run goes on from the event loop.
     QVERIFY(m_form->batchRun().isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
     QCOMPARE(underWay, ConversionState::Converting);
-    QList<int> seen;
-    for (const auto &arguments : values)
-        seen.append(arguments.first().toInt());
     QCOMPARE(seen, barValues);
     QCOMPARE(calls().size(), converted.size());
     QCOMPARE(resultNames(), converted);
@@ -1248,19 +1187,18 @@ void TestBatchRun::converterIsConfined()
     const QString inHome = m_dirs.home() + QStringLiteral("/.config/secret.txt");
     QVERIFY(writeFile(inHome, "secret"));
     const QString planted = m_files->filePath(QStringLiteral("planted.txt"));
+    // A local port, and a local service as the session bus or the display server would offer it.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    const int service = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto closeService = qScopeGuard([service] { ::close(service); });
     sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
     socklen_t length = sizeof address;
     auto *named = reinterpret_cast<sockaddr *>(&address);
     QVERIFY(::bind(listener, named, length) == 0 && ::listen(listener, 4) == 0 &&
             ::getsockname(listener, named, &length) == 0);
-    // A local service as the session bus or the display server would offer it.
     const QByteArray socketPath = QFile::encodeName(m_files->filePath(QStringLiteral("bus")));
-    const int service = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto closeService = qScopeGuard([service] { ::close(service); });
-    sockaddr_un local{};
-    local.sun_family = AF_UNIX;
+    sockaddr_un local{AF_UNIX, {}};
     qstrncpy(local.sun_path, socketPath.constData(), sizeof local.sun_path);
     QVERIFY(::bind(service, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
             ::listen(service, 4) == 0);
@@ -1316,11 +1254,8 @@ void TestBatchRun::converterIsConfined()
     QCOMPARE(contents(report), reported + reported);
     const QStringList results = m_form->resultsWindow()->mColMP4Files();
     QCOMPARE(results.size(), attempt == "swapped" ? 0 : 2);
-    for (const QString &path : results) {
-        QFile output(path);
-        QVERIFY(output.open(QIODevice::ReadOnly));
-        QCOMPARE(output.readLine(), reported);
-    }
+    for (const QString &path : results)
+        QCOMPARE(contents(path).left(reported.size()), reported);
     QCOMPARE(QFileInfo::exists(planted), attempt == "write" && outcome == "0");
     // The log begins with what confined the converter.
     const QByteArrayList log = contents(logPath()).split('\n');
@@ -1437,11 +1372,10 @@ void TestBatchRun::stopEndsTheRun()
         QVERIFY(stopped.wait(5000));
         QCOMPARE(workFiles(), QStringList());
         QVERIFY(m_services->messages.shown.isEmpty());
+        // Behind the box the next converter may have been started, so only here is it one.
+        QCOMPARE(calls().size(), 1);
     }
     QVERIFY(!run.isActive());
-    // Behind the box the next converter may have been started; it is stopped before it ends.
-    if (!duringTheBox)
-        QCOMPARE(calls().size(), 1);
     QCOMPARE(stopped.size(), 1);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(added.size(), duringTheBox ? 1 : 0);
@@ -1513,8 +1447,9 @@ void TestBatchRun::sourceChangedDuringItsConversion()
     QCOMPARE(converted, kept ? QStringList({"a.mp4", "b.mp4"}) : QStringList{"b.mp4"});
     QCOMPARE(workFiles().size(), converted.size());
     if (!kept)
-        QCOMPARE(m_services->messages.shown.value(0).details,
-                 details({{changed, "the file changed while it was converted"}}));
+        expectBox("1 of 2 files could not be converted.",
+                  details({{changed, "the file changed while it was converted"}}),
+                  m_form->resultsWindow());
 }
 
 void TestBatchRun::leftoversGoAtStartAndEnd_data()

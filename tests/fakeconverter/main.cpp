@@ -38,6 +38,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QThread>
+#include <QVariant>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -57,11 +58,6 @@
 
 namespace {
 
-QByteArray env(const char *name)
-{
-    return qgetenv(name);
-}
-
 int envInt(const char *name, int fallback)
 {
     bool ok = false;
@@ -69,17 +65,22 @@ int envInt(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
-// Opens the file a variable names for writing: a path, or an inherited "fd:<n>".
-bool openNamed(QFile &file, const QByteArray &name, bool replace)
+// Writes `bytes` to the file a variable names, when it names one: a path, or an inherited
+// "fd:<n>".
+void writeNamed(const char *variable, const QByteArray &bytes, bool replace)
 {
+    const QByteArray name = qgetenv(variable);
+    QFile file(QFile::decodeName(name));
     if (name.startsWith("fd:")) {
         const int fd = name.mid(3).toInt();
-        if (replace && ::ftruncate(fd, 0) != 0)
-            return false;
-        return file.open(fd, QIODevice::WriteOnly | QIODevice::Append,
-                         QFileDevice::DontCloseHandle);
+        if ((replace && ::ftruncate(fd, 0) != 0) ||
+            !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::DontCloseHandle))
+            return;
+    } else if (name.isEmpty() || !file.open(QIODevice::WriteOnly |
+                                            (replace ? QIODevice::Truncate : QIODevice::Append))) {
+        return;
     }
-    return file.open(QIODevice::WriteOnly | (replace ? QIODevice::Truncate : QIODevice::Append));
+    file.write(bytes);
 }
 
 // 0 when the call gave a descriptor (closed again), else its error number.
@@ -91,11 +92,12 @@ int outcome(long fd)
     return 0;
 }
 
-// 0 when a socket of `family` connects to `address`, else the error number.
-int tryConnect(int family, const sockaddr *address, socklen_t length)
+// 0 when a socket of the address's family connects to it, else the error number.
+template <typename Address> int tryConnect(const Address &address)
 {
-    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool failed = fd < 0 || ::connect(fd, address, length) != 0;
+    const auto *named = reinterpret_cast<const sockaddr *>(&address);
+    const int fd = ::socket(named->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool failed = fd < 0 || ::connect(fd, named, sizeof address) != 0;
     const int error = failed ? errno : 0;
     if (fd >= 0)
         ::close(fd);
@@ -162,145 +164,108 @@ extern "C" int fakecodec_open();
 
 int main(int argc, char *argv[])
 {
-    if (!env("FAKECONVERTER_IGNORE_TERM").isEmpty())
+    if (!qgetenv("FAKECONVERTER_IGNORE_TERM").isEmpty())
         std::signal(SIGTERM, SIG_IGN);
 
-    if (const QByteArray pidFile = env("FAKECONVERTER_PIDFILE"); !pidFile.isEmpty()) {
-        QFile file(QFile::decodeName(pidFile));
-        if (openNamed(file, pidFile, true))
-            file.write(QByteArray::number(qint64(::getpid())));
-    }
+    writeNamed("FAKECONVERTER_PIDFILE", QByteArray::number(qint64(::getpid())), true);
 
-    if (const QByteArray childFile = env("FAKECONVERTER_CHILD_PIDFILE"); !childFile.isEmpty()) {
+    if (!qgetenv("FAKECONVERTER_CHILD_PIDFILE").isEmpty()) {
         const pid_t child = ::fork();
         if (child == 0) {
-            if (!env("FAKECONVERTER_CHILD_IGNORE_TERM").isEmpty())
+            if (!qgetenv("FAKECONVERTER_CHILD_IGNORE_TERM").isEmpty())
                 std::signal(SIGTERM, SIG_IGN);
             for (int i = 0; i < 300; ++i)
                 ::usleep(100000);
             ::_exit(0);
         }
-        QFile file(QFile::decodeName(childFile));
-        if (child > 0 && openNamed(file, childFile, true))
-            file.write(QByteArray::number(qint64(child)));
+        if (child > 0)
+            writeNamed("FAKECONVERTER_CHILD_PIDFILE", QByteArray::number(qint64(child)), true);
     }
 
-    QByteArray source;
-    bool hasInput = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "-i") {
-            source = argv[i + 1];
-            hasInput = true;
-            break;
-        }
-    }
+    char **const last = argv + std::max(argc - 1, 1);
+    char **const input =
+        std::find_if(argv + 1, last, [](const char *arg) { return qstrcmp(arg, "-i") == 0; });
+    const bool hasInput = input != last;
+    const QByteArray source = hasInput ? QByteArray(input[1]) : QByteArray();
     // Read before the call is logged: a test that swaps the source once it sees the call swaps
     // it after this.
     struct stat sourceInfo {};
-    bool sourceRead = false;
-    if (hasInput) {
-        const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-        sourceRead = fd >= 0 && ::fstat(fd, &sourceInfo) == 0;
-        if (fd >= 0)
-            ::close(fd);
-    }
+    const int sourceFd = hasInput ? ::open(source.constData(), O_RDONLY | O_CLOEXEC) : -1;
+    const bool sourceRead = sourceFd >= 0 && ::fstat(sourceFd, &sourceInfo) == 0;
+    if (sourceFd >= 0)
+        ::close(sourceFd);
 
-    if (const QByteArray logFile = env("FAKECONVERTER_LOG"); !logFile.isEmpty()) {
-        QByteArray record = QByteArray::number(argc) + '\n';
-        for (int i = 0; i < argc; ++i) {
-            const QByteArray arg(argv[i]);
-            record += QByteArray::number(arg.size()) + ':' + arg + '\n';
-        }
-        QFile file(QFile::decodeName(logFile));
-        if (openNamed(file, logFile, false))
-            file.write(record);
-    }
+    QByteArray record = QByteArray::number(argc) + '\n';
+    for (int i = 0; i < argc; ++i)
+        record += QByteArray::number(qstrlen(argv[i])) + ':' + argv[i] + '\n';
+    writeNamed("FAKECONVERTER_LOG", record, false);
 
-    if (!env("FAKECONVERTER_READ_STDIN").isEmpty()) {
+    if (!qgetenv("FAKECONVERTER_READ_STDIN").isEmpty()) {
         char buffer[4096];
         while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
         }
     }
 
-    if (const int noise = envInt("FAKECONVERTER_NOISE", 0); noise > 0) {
-        const QByteArray text(noise, 'n');
-        std::fwrite(text.constData(), 1, text.size(), stdout);
-        std::fwrite(text.constData(), 1, text.size(), stderr);
-        std::fflush(stdout);
-        std::fflush(stderr);
-    }
+    const QByteArray noise(std::max(envInt("FAKECONVERTER_NOISE", 0), 0), 'n');
+    const QByteArray said = noise + qgetenv("FAKECONVERTER_STDERR").replace("%s", source);
+    std::fwrite(noise.constData(), 1, size_t(noise.size()), stdout);
+    std::fflush(stdout);
+    std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
+    std::fflush(stderr);
 
-    if (QByteArray said = env("FAKECONVERTER_STDERR"); !said.isEmpty()) {
-        said.replace("%s", source);
-        std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
-        std::fflush(stderr);
-    }
-
-    if (const QByteArray failFor = env("FAKECONVERTER_FAIL_FOR");
+    if (const QByteArray failFor = qgetenv("FAKECONVERTER_FAIL_FOR");
         !failFor.isEmpty() && source.contains(failFor))
         return 1;
     if (hasInput && !sourceRead)
         return 1;
 
     QByteArray report;
-    auto tell = [&report](const char *what, int error) {
-        report += QByteArray(what) + ' ' + QByteArray::number(error) + '\n';
+    // An error number, or a list.
+    auto tell = [&report](const char *what, const QVariant &outcome) {
+        report += QByteArray(what) + ' ' + outcome.toByteArray() + '\n';
     };
-    if (const QByteArray path = env("FAKECONVERTER_TRY_READ"); !path.isEmpty())
+    if (const QByteArray path = qgetenv("FAKECONVERTER_TRY_READ"); !path.isEmpty())
         tell("read", outcome(::open(path.constData(), O_RDONLY | O_CLOEXEC)));
-    if (const QByteArray path = env("FAKECONVERTER_TRY_WRITE"); !path.isEmpty())
+    if (const QByteArray path = qgetenv("FAKECONVERTER_TRY_WRITE"); !path.isEmpty())
         tell("write", outcome(::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)));
     if (const int port = envInt("FAKECONVERTER_TRY_CONNECT", 0); port > 0) {
         const sockaddr_in address{AF_INET, htons(uint16_t(port)), {htonl(INADDR_LOOPBACK)}, {}};
-        tell("connect",
-             tryConnect(AF_INET, reinterpret_cast<const sockaddr *>(&address), sizeof address));
+        tell("connect", tryConnect(address));
     }
-    if (const QByteArray path = env("FAKECONVERTER_TRY_CONNECT_UNIX"); !path.isEmpty()) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
+    if (const QByteArray path = qgetenv("FAKECONVERTER_TRY_CONNECT_UNIX"); !path.isEmpty()) {
+        sockaddr_un address{AF_UNIX, {}};
         qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
-        tell("unix",
-             tryConnect(AF_UNIX, reinterpret_cast<const sockaddr *>(&address), sizeof address));
+        tell("unix", tryConnect(address));
     }
-    if (!env("FAKECONVERTER_TRY_IO_URING").isEmpty()) {
+    if (!qgetenv("FAKECONVERTER_TRY_IO_URING").isEmpty()) {
         unsigned char params[120] = {}; // struct io_uring_params, all defaults
         tell("io_uring", outcome(::syscall(SYS_io_uring_setup, 1, params)));
     }
-    if (hasInput && !env("FAKECONVERTER_AWAIT_SWAP").isEmpty())
+    if (hasInput && !qgetenv("FAKECONVERTER_AWAIT_SWAP").isEmpty())
         tell("swapped", readSwappedSource(source, sourceInfo));
-    auto list = [&report](const char *what, const QByteArray &items) {
-        report += QByteArray(what) + ' ' + items + '\n';
-    };
-    if (!env("FAKECONVERTER_LIST_DESCRIPTORS").isEmpty())
-        list("descriptors", heldDescriptors());
-    if (const QByteArray names = env("FAKECONVERTER_LIST_ENVIRONMENT"); !names.isEmpty())
-        list("environment", variablesHeld(names));
+    if (!qgetenv("FAKECONVERTER_LIST_DESCRIPTORS").isEmpty())
+        tell("descriptors", heldDescriptors());
+    if (const QByteArray names = qgetenv("FAKECONVERTER_LIST_ENVIRONMENT"); !names.isEmpty())
+        tell("environment", variablesHeld(names));
 #ifdef FAKECONVERTER_WITH_CODEC
-    if (!env("FAKECONVERTER_TRY_LIBRARY").isEmpty())
+    if (!qgetenv("FAKECONVERTER_TRY_LIBRARY").isEmpty())
         tell("library", fakecodec_open());
 #endif
 
-    if (const QByteArray reportFile = env("FAKECONVERTER_REPORT"); !reportFile.isEmpty()) {
-        QFile file(QFile::decodeName(reportFile));
-        if (openNamed(file, reportFile, false))
-            file.write(report);
-    }
-
-    const int bytes = envInt("FAKECONVERTER_BYTES", 1024);
-    if (bytes >= 0 && argc > 1) {
+    writeNamed("FAKECONVERTER_REPORT", report, false);
+    // Closed before the sleep: the output is whole while the converter sleeps.
+    if (const int bytes = envInt("FAKECONVERTER_BYTES", 1024); bytes >= 0 && argc > 1) {
         QFile out(QFile::decodeName(argv[argc - 1]));
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             out.write(report + QByteArray(bytes, 'm'));
-            out.close();
-        }
     }
 
-    const QByteArray sleepFor = env("FAKECONVERTER_SLEEP_FOR");
+    const QByteArray sleepFor = qgetenv("FAKECONVERTER_SLEEP_FOR");
     if (const int sleepMs = envInt("FAKECONVERTER_SLEEP_MS", 0);
         sleepMs > 0 && (sleepFor.isEmpty() || source.contains(sleepFor)))
         QThread::msleep(static_cast<unsigned long>(sleepMs));
 
-    if (!env("FAKECONVERTER_CRASH").isEmpty())
+    if (!qgetenv("FAKECONVERTER_CRASH").isEmpty())
         std::abort();
     return envInt("FAKECONVERTER_EXIT", 0);
 }
