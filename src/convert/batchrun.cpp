@@ -5,21 +5,14 @@
 #include "convert/openedsource.h"
 #include "convert/partialconversion.h"
 #include "convert/processrunner.h"
-#include "convert/resultnames.h"
-#include "convert/runrecord.h"
-#include "convert/workfilepaths.h"
-#include "convert/workfolder.h"
 #include "settings/errorreport.h"
-#include "util/cleanuppool.h"
 #include "util/fileutil.h"
 #include "util/systemerror.h"
 
 #include <QAbstractItemModel>
-#include <QFile>
-#include <QFileInfo>
 
-#include <algorithm>
 #include <cmath>
+#include <utility>
 
 BatchRun::BatchRun(const QAbstractItemModel *inputs, MessageBoxes &messages, RandomSource &random,
                    Clock &clock, QString programFolder, QWidget *boxParent, QObject *parent)

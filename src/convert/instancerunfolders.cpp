@@ -59,8 +59,8 @@ void InstanceRunFolders::keepAll()
     for (const auto &folder : m_folders)
         folder->keep();
     m_folders.clear();
-    if (m_unshown.area)
-        m_unshown.area->keep();
+    if (m_unshown.folder)
+        m_unshown.folder->keep();
     m_unshown = UnshownRun();
     QMetaObject::invokeMethod(this, &InstanceRunFolders::allHandled, Qt::QueuedConnection);
 }
@@ -71,23 +71,23 @@ void InstanceRunFolders::lookForUnshownRun()
     const QFuture<void> claiming = QtConcurrent::run(
         &cleanUpPool(), [found, base = tempFolder()] { *found = claimUnshownRun(base); });
     whenFinished(this, claiming, [this, found] {
-        if (!found->area)
+        if (!found->folder)
             return;
         // Not offered now, still to be offered next time.
-        if (m_closed || m_unshown.area)
-            found->area->keep();
+        if (m_closed || m_unshown.folder)
+            found->folder->keep();
         else
             m_unshown = std::move(*found);
-        if (m_unshown.area)
+        if (m_unshown.folder)
             emit unshownRunFound(m_unshown.record);
     });
 }
 
 std::optional<BatchReport> InstanceRunFolders::takeUnshownRun()
 {
-    if (!m_unshown.area)
+    if (!m_unshown.folder)
         return std::nullopt;
-    const QString folder = m_unshown.area->path();
+    const QString folder = m_unshown.folder->path();
     BatchReport report;
     for (const RecordedFile &file : std::as_const(m_unshown.record.files)) {
         if (file.isResult()) {
@@ -107,7 +107,7 @@ std::optional<BatchReport> InstanceRunFolders::takeUnshownRun()
                                            "BatchRun", "Quenlide ended before it was converted")));
         }
     }
-    m_folders.push_back(std::move(m_unshown.area));
+    m_folders.push_back(std::move(m_unshown.folder));
     m_unshown = UnshownRun();
     return report;
 }
@@ -115,7 +115,7 @@ std::optional<BatchReport> InstanceRunFolders::takeUnshownRun()
 void InstanceRunFolders::discardUnshownRun()
 {
     // A slow temp folder holds up the pool, not the window.
-    auto area = std::make_shared<std::unique_ptr<RunFolder>>(std::move(m_unshown.area));
+    auto folder = std::make_shared<std::unique_ptr<RunFolder>>(std::move(m_unshown.folder));
     m_unshown = UnshownRun();
-    cleanUpPool().start([area] { area->reset(); });
+    cleanUpPool().start([folder] { folder->reset(); });
 }

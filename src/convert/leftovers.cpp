@@ -1,10 +1,9 @@
 #include "convert/leftovers.h"
 
-#include "util/cleanuppool.h"
-
 #include "convert/processtable.h"
 #include "convert/runfolders.h"
 #include "convert/runrecord.h"
+#include "util/cleanuppool.h"
 
 #include <QDir>
 #include <QDirIterator>

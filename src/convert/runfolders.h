@@ -9,7 +9,7 @@
 class QLockFile;
 
 // How the run folders lie in the work folder base, and how an ended instance's run folder is
-// taken over: what the work area, the claim of an unshown run and the reclaim of leftovers share.
+// taken over: what a run folder, the claim of an unshown run and the reclaim of leftovers share.
 // A run folder is "run-<pid>-<random>" in the private folder "quenlide-<uid>", or
 // "quenlide-run-<pid>-<random>" beside it where the private folder cannot be used; a lock file
 // in it tells whether its instance still runs.

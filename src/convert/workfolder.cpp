@@ -2,7 +2,6 @@
 
 #include "convert/runfolders.h"
 #include "convert/runrecord.h"
-#include "util/cleanuppool.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +65,7 @@ UnshownRun claimUnshownRun(const QString &base)
         emptyFolder(candidate, kept);
         UnshownRun run;
         run.record = std::move(*record);
-        run.area = std::unique_ptr<RunFolder>(new RunFolder(base, candidate, std::move(lock)));
+        run.folder = std::unique_ptr<RunFolder>(new RunFolder(base, candidate, std::move(lock)));
         return run;
     }
     return UnshownRun();

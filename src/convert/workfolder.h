@@ -1,6 +1,6 @@
 #pragma once
 
-// Who makes a work area also reclaims what ended instances left beside it.
+// Who makes a run folder also reclaims what ended instances left beside it.
 #include "convert/leftovers.h"
 #include "convert/runrecord.h"
 
@@ -53,9 +53,9 @@ private:
 };
 
 // An ended instance's run whose finished results are yet to be shown: its folder, taken over,
-// and its record. No area when there is none.
+// and its record. No folder when there is none.
 struct UnshownRun {
-    std::unique_ptr<RunFolder> area;
+    std::unique_ptr<RunFolder> folder;
     RunRecord record;
 };
 // Takes over the first run folder in `base` that an ended instance left with finished
